@@ -186,30 +186,61 @@ Result<IndexOrder*> CdxFile::AddTagFlat(const CdxTagOptions& options, FlatEntrie
   if (!shared_->exclusive) shared_->next_page = 0;
   Status s = directory_->Refresh();
   if (!s.ok()) return s;
-  if (FindTag(options.name) != nullptr) {
-    s = DeleteTagLocked(options.name);
+  CdxTag* old = FindTag(options.name);
+  std::vector<uint32_t> old_pages;
+  if (old != nullptr) {
+    s = old->Refresh();
+    if (s.ok()) s = old->WriteBack();
     if (!s.ok()) return s;
+    if (old->VerifyLocked().ok()) old_pages = old->TreePages();
+    if (!old_pages.empty()) {
+      old_pages.push_back(old->header_offset());
+      old_pages.push_back(old->header_offset() + cdx::kPageSize);
+    }
   }
-  // Tree first, then the tag's header, then the directory entry: a crash
-  // leaves unreferenced pages, never a directory entry without a tag.
+  // The directory's change is made in memory first, and the tree, the
+  // tag's header and the directory written only once it went through: a
+  // refused one leaves the file as it was. A crash in between leaves
+  // unreferenced pages, never a directory entry without a tag.
+  const uint64_t next_page = shared_->next_page;
   Result<uint32_t> header = AllocPages(shared_.get(), cdx::kHeaderSize / cdx::kPageSize);
   if (!header.ok()) return header.status();
+  if (old != nullptr) s = directory_->RemoveLocked(DirectoryKey(old->name()), old->header_offset());
+  if (s.ok()) s = directory_->InsertLocked(DirectoryKey(options.name), *header);
   auto tag = std::make_unique<CdxTag>(shared_.get(), *header);
   CdxTagOptions stored = options;
   stored.name = CdxUpperAscii(options.name);
   tag->InitNew(stored, cdx::kOptionCompact | cdx::kOptionCompound);
+  if (!s.ok()) {
+    directory_->ForgetChanges();
+    shared_->free_head = shared_->free_on_disk;
+    shared_->next_page = next_page;
+    return s;
+  }
   shared_->trees.push_back(tag.get());
   s = tag->BuildTreeFlat(std::move(entries));
   if (s.ok()) s = tag->WriteFullHeader();
-  if (s.ok()) s = directory_->InsertLocked(DirectoryKey(options.name), *header);
   if (s.ok()) s = directory_->WriteBack();
   if (!s.ok()) {
+    directory_->ForgetChanges();
     ListTrees();
     return s;
   }
   IndexOrder* added = tag.get();
+  if (old != nullptr) {
+    tags_.erase(
+        std::find_if(tags_.begin(), tags_.end(), [old](const auto& t) { return t.get() == old; }));
+  }
   tags_.push_back(std::move(tag));
   ListTrees();
+  // The old tree's pages go to the free list once the directory no longer
+  // names it.
+  if (!old_pages.empty()) {
+    s = cdx::ReleasePages(shared_.get(), std::move(old_pages));
+    Status m = cdx::WriteMark(shared_.get());
+    if (s.ok()) s = m;
+    if (!s.ok()) return s;
+  }
   return added;
 }
 
@@ -230,7 +261,10 @@ Status CdxFile::DeleteTagLocked(std::string_view name) {
   Status s = tag->Refresh();
   if (s.ok()) s = tag->WriteBack();
   if (!s.ok()) return s;
-  std::vector<uint32_t> pages = tag->TreePages();
+  // Only a sound tree's pages are freed: a damaged one may point into
+  // pages another tree holds.
+  std::vector<uint32_t> pages;
+  if (tag->VerifyLocked().ok()) pages = tag->TreePages();
   if (!pages.empty()) {
     pages.push_back(tag->header_offset());
     pages.push_back(tag->header_offset() + cdx::kPageSize);

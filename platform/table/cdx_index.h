@@ -34,12 +34,15 @@
 // Space: pages a tree no longer uses (an emptied node, a rebuilt or deleted
 // tag) go to the file's free list, a chain through each free page's first 4
 // bytes (little-endian, 0 or 0xFFFFFFFF ends it) headed at byte 4 of the
-// file; new pages come from its head when that page is shown to be free (no
-// header, root or page in use, its bytes no node with entries), else from
-// the end of the file as it is then, the list left as it stands. Other
-// programs free and take pages the same way. Every neighbour a change reads,
-// splits or relinks is checked to name its node back before anything is
-// written; one that cannot be a neighbour refuses the change as Corruption.
+// file; new pages come from its head when this handle put that page there,
+// else from the end of the file as it is then: pages other programs listed
+// stay on their list as it stands. Every page a seek, a step or a change
+// uses lies within the parent entries that lead to it and holds its keys in
+// our sequence (NotSupported otherwise, Corruption for a page out of its
+// bounds); a page that takes a write has sound sibling links of its own, and
+// every neighbour a change reads, splits or relinks is checked to name its
+// node back before anything is written; one that cannot be a neighbour
+// refuses the change as Corruption.
 // Memory: a tag keeps up to about
 // 64 MB of decoded pages and 32 MB read ahead.
 //
@@ -95,7 +98,8 @@ class CdxFile {
   IndexOrder* Tag(std::string_view name);
 
   // Adds a tag filled with `entries` (any order). A tag of the same name is
-  // replaced.
+  // replaced. Refused (a directory that takes no entry), the file stays as
+  // it was.
   Result<IndexOrder*> AddTag(const CdxTagOptions& options, std::vector<IndexEntry> entries);
   Result<IndexOrder*> AddTagFlat(const CdxTagOptions& options, FlatEntries entries);
   // NotFound when the file has no such tag.

@@ -613,8 +613,10 @@ TEST(CdxFileTest, MovedKeyIsNeverMissingForAnotherProcess) {
   EXPECT_TRUE((*cdx)->Verify().ok());
 }
 
-// Each write of a change can fail (or the program die there): the entries
-// that were there stay reachable in order, and the failure is reported.
+// Each write of a change can fail (or the program die there): the failure
+// is reported, and the tree either holds every entry that was there, in
+// order, or is torn: then a walk through it is refused as damage, never a
+// walk that misses entries, and a rebuild repairs it.
 TEST(CdxFileTest, FailedWritesKeepTheOldEntries) {
   TempDir dir;
   const fs::path path = dir.path() / "CRASH.CDX";
@@ -650,15 +652,22 @@ TEST(CdxFileTest, FailedWritesKeepTheOldEntries) {
       Result<std::unique_ptr<CdxFile>> again = CdxFile::Open(copy, ShareMode::kShared);
       ASSERT_TRUE(again.ok()) << again.status().ToString();
       IndexOrder* tag = (*again)->Tag("NR");
-      std::vector<RecNo> walk = Walk(tag);
-      walk.erase(std::remove(walk.begin(), walk.end(), recno), walk.end());
-      EXPECT_EQ(walk, before);
+      const Status verified = (*again)->Verify();
+      std::vector<RecNo> walk;
+      Result<RecNo> r = tag->First();
+      for (; r.ok() && *r != 0; r = tag->Next()) walk.push_back(*r);
+      if (r.ok()) {
+        walk.erase(std::remove(walk.begin(), walk.end(), recno), walk.end());
+        EXPECT_EQ(walk, before);
+      } else {
+        EXPECT_EQ(r.status().kind(), Status::Kind::kCorruption) << r.status().ToString();
+        EXPECT_FALSE(verified.ok()) << "a sound tree refused a walk";
+      }
       if (s.ok()) {
         EXPECT_TRUE(tag->Seek(key, false).value().found);
       }
       // A change cut off between its pages leaves a torn tree: Verify finds
       // it, and a rebuild repairs it.
-      const Status verified = (*again)->Verify();
       EXPECT_TRUE(!s.ok() || verified.ok()) << verified.ToString();
       if (!verified.ok()) {
         ++torn;

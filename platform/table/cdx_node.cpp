@@ -1,6 +1,7 @@
 #include "platform/table/cdx_node.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/table/big_buffer.h"
+#include "platform/table/index_key.h"
 
 namespace plat::table::cdx {
 
@@ -337,7 +339,8 @@ void Node::MoveTail(size_t i, Node* to) {
   }
 }
 
-Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
+template <bool kJudge>
+Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) {
   node->attributes = NodeGet16(page);
   const size_t count = NodeGet16(page + 2);
   node->left = NodeGet32(page + 4);
@@ -360,8 +363,10 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     const size_t entry = klen + 8;
     if (count * entry > kInteriorSpace) return Status::Corruption("index node overfull");
     node->children.resize(count);
+    node->ascending = true;
     for (size_t i = 0; i < count; ++i) {
       const uint8_t* e = page + kNodeHeaderSize + i * entry;
+      if (i > 0 && CompareKeyBytes(e - entry, e, klen) > 0) node->ascending = false;
       std::memcpy(node->keys.data() + i * klen, e, klen);
       node->recnos[i] = Get32Big(e + klen);
       node->children[i] = Get32Big(e + klen + 4);
@@ -382,6 +387,8 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
   size_t key_end = kPageSize;  // key bytes grow downwards from here
   const size_t table_end = kLeafHeaderSize + count * entry_bytes;
   char* out = node->keys.data();
+  bool ascending = true;
+  size_t before_end = 0;  // where the key before this one has only fill left
   for (size_t i = 0; i < count; ++i) {
     const uint64_t v = ReadEntry(page, i, entry_bytes);
     const size_t dup = (v >> recno_bits) & dup_mask;
@@ -399,7 +406,23 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
     char* k = out + i * klen;
     if (dup != 0) std::memcpy(k, k - klen, dup);
     std::memcpy(k + dup, page + key_end, stored);
+    // The keys agree on their first `dup` bytes, and past both their stored
+    // bytes lies fill: the sequence shows in between, as a rule at once.
+    if constexpr (!kJudge) continue;
+    const size_t end = klen - trail;
+    const size_t upto = std::max(end, before_end);
+    if (i > 0 && dup < upto) {
+      const uint8_t now = static_cast<uint8_t>(k[dup]), before = static_cast<uint8_t>(k[dup - klen]);
+      if (now < before ||
+          (now == before && CompareKeyBytes(reinterpret_cast<const uint8_t*>(k - klen + dup + 1),
+                                            reinterpret_cast<const uint8_t*>(k + dup + 1),
+                                            upto - dup - 1) > 0)) {
+        ascending = false;
+      }
+    }
+    before_end = end;
   }
+  node->ascending = ascending;
   // The free space is where a change of the page puts new key bytes: one
   // that disagrees with the entries would have it overwrite keys or leave
   // holes.
@@ -410,12 +433,30 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node) {
   return Status::Ok();
 }
 
+Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node, bool judge) {
+  return judge ? DecodeNodeAs<true>(page, key_length, fill, node)
+               : DecodeNodeAs<false>(page, key_length, fill, node);
+}
+
 bool NodeFits(const Node& node, char fill) {
   if (node.leaf()) {
     if (node.key_bytes < 0)
       node.key_bytes = static_cast<int>(KeyBytes(node, 0, node.count(), fill));
-    return EntryTableBytes(node, 0, node.count()) + static_cast<size_t>(node.key_bytes) <=
-           kLeafSpace;
+    const size_t keys = static_cast<size_t>(node.key_bytes);
+    // Most leaves fit with the widest entries: their record numbers need no look.
+    static const std::array<uint8_t, kMaxKeyLength + 1> kWidest = [] {
+      std::array<uint8_t, kMaxKeyLength + 1> w{};
+      for (int k = 1; k <= kMaxKeyLength; ++k) {
+        w[k] = static_cast<uint8_t>(LayoutFor(k, ~RecNo{0}).entry_bytes);
+      }
+      return w;
+    }();
+    const size_t widest =
+        node.key_length >= 1 && node.key_length <= kMaxKeyLength
+            ? kWidest[static_cast<size_t>(node.key_length)]
+            : static_cast<size_t>(LayoutFor(node.key_length, ~RecNo{0}).entry_bytes);
+    if (node.count() * widest + keys <= kLeafSpace) return true;
+    return EntryTableBytes(node, 0, node.count()) + keys <= kLeafSpace;
   }
   return RangeFits(node, 0, node.count(), fill);
 }
@@ -427,6 +468,19 @@ bool RangeFits(const Node& node, size_t begin, size_t end, char fill, size_t* ke
   const size_t bytes = KeyBytes(node, begin, end, fill);
   if (key_bytes != nullptr) *key_bytes = bytes;
   return EntryTableBytes(node, begin, end) + bytes <= kLeafSpace;
+}
+
+bool TailFits(const Node& leaf, size_t at, size_t head_bytes, char fill, size_t* key_bytes) {
+  if (leaf.key_bytes < 0 || at == 0 || at >= leaf.count()) {
+    return RangeFits(leaf, at, leaf.count(), fill, key_bytes);
+  }
+  // The tail's first key stores what it shared with the one before it.
+  const std::string_view first = leaf.key(at), before = leaf.key(at - 1);
+  const size_t bytes = static_cast<size_t>(leaf.key_bytes) - head_bytes -
+                       static_cast<size_t>(StoredBytes(first, &before, leaf.key_length, fill)) +
+                       static_cast<size_t>(StoredBytes(first, nullptr, leaf.key_length, fill));
+  *key_bytes = bytes;
+  return EntryTableBytes(leaf, at, leaf.count()) + bytes <= kLeafSpace;
 }
 
 bool LeafHasRoomFor(const Node& leaf, RecNo recno, bool greatest, char fill) {

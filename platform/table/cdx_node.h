@@ -48,6 +48,9 @@ struct Node {
   // Kept up to date by InsertLeafEntry and EraseLeafEntry, worked out again
   // by NodeFits after other changes.
   mutable int key_bytes = -1;
+  // Whether DecodeNode found the keys ascending by byte, as every tag
+  // stores them: false where another program sorted them by another rule.
+  bool ascending = true;
 
   bool leaf() const { return (attributes & kAttrLeaf) != 0; }
   bool root() const { return (attributes & kAttrRoot) != 0; }
@@ -67,7 +70,9 @@ struct Node {
 // count's, bit counts that do not fit the entry bytes or that a count of
 // the key length cannot need, a free space other than what the entry table
 // and the key bytes leave. Such a page is never changed from its old bytes.
-Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node);
+// Without `judge`, whether a leaf's keys ascend is left unjudged (ascending
+// stays true): the caller judges it when it needs to.
+Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node, bool judge = true);
 
 // Whether the node's entries fit into one page; RangeFits asks the same of the
 // entries [begin, end) alone and, of a leaf, puts the key bytes they store
@@ -75,6 +80,11 @@ Status DecodeNode(const uint8_t* page, int key_length, char fill, Node* node);
 // when that is not nullptr.
 bool NodeFits(const Node& node, char fill);
 bool RangeFits(const Node& node, size_t begin, size_t end, char fill, size_t* key_bytes = nullptr);
+
+// RangeFits of the leaf's entries from `at` on, where `head_bytes` is the
+// key bytes of those before `at` (from RangeFits): without a pass over the
+// keys when the leaf knows its own.
+bool TailFits(const Node& leaf, size_t at, size_t head_bytes, char fill, size_t* key_bytes);
 
 // Whether one more entry, of any key and with record number `recno`, fits
 // into the leaf for sure, so that inserting it splits nothing. With

@@ -1,8 +1,8 @@
 // A CDX page that another program's file points a change at is used only
-// once it is shown to be what the change takes it for. A page the free list
-// names must be free: where it is in use (a tag's header, a root, a leaf)
-// the change takes a new page at the end of the file and leaves the list as
-// it found it. A neighbour the change reads, splits or relinks must be the
+// once it is shown to be what the change takes it for. A page another
+// program's free list names is never taken, free or in use (a tag's header,
+// a root, a leaf): the change takes a new page at the end of the file and
+// leaves the list as it found it. A neighbour the change reads, splits or relinks must be the
 // next page of its level: where it cannot be, the change is refused before
 // anything is written.
 
@@ -198,8 +198,8 @@ class CdxPageProofTest : public ::testing::TestWithParam<ShareMode> {
   }
 
   // The free list names `head`; 60 appends then go through, and every tag
-  // holds every record once. A page in use stays untouched and the list as
-  // it was; a free page is taken.
+  // holds every record once. The page stays untouched and the list as it
+  // was, whether the page is in use or free.
   // Shared, our area has the table open and the pages where the writes go
   // read when the other program changes the file; exclusive, it opens the
   // table after.
@@ -213,7 +213,7 @@ class CdxPageProofTest : public ::testing::TestWithParam<ShareMode> {
     return a;
   }
 
-  void FreeListCase(uint32_t head, bool free) {
+  void FreeListCase(uint32_t head, bool free_page = false) {
     const std::string before = CdxProofBytes(cdx_);
     std::unique_ptr<WorkArea> a = OpenBefore(CdxProofName(301));
     Damage(cdx::kHeaderFreeList, ProofLe32Bytes(head));
@@ -223,10 +223,12 @@ class CdxPageProofTest : public ::testing::TestWithParam<ShareMode> {
     ASSERT_TRUE(a->Close().ok());
     const std::string after = CdxProofBytes(cdx_);
     EXPECT_GT(after.size(), before.size());
-    if (free) {
-      EXPECT_NE(ProofLe32(after, cdx::kHeaderFreeList), head) << "the free page was not taken";
-    } else {
-      EXPECT_EQ(ProofLe32(after, cdx::kHeaderFreeList), head) << "the list moved";
+    EXPECT_EQ(ProofLe32(after, cdx::kHeaderFreeList), head) << "the list moved";
+    if (free_page) {
+      EXPECT_TRUE(after.substr(head, cdx::kPageSize) == before.substr(head, cdx::kPageSize))
+          << "the page the list names was written";
+    }
+    {
       // Headers keep their key length, options, expressions.
       for (const auto& [name, at] : headers_) {
         EXPECT_EQ(after.substr(at + cdx::kHeaderKeyLength, 16),
@@ -256,7 +258,7 @@ enum class ProofHead {
   kSplitLeaf,    // the leaf of NAME the appends split
   kRoot,         // the root of NAME
   kDirectory,    // the root of the tag directory
-  kFreePage,     // a page that is free: taken
+  kFreePage,     // a page that is free: another program's, left alone too
   kNoList,       // none, as older files say it: 0xFFFFFFFF stays
 };
 
@@ -344,7 +346,7 @@ TEST_P(CdxPageProofTest, FreeListNamingAnyPageOfAFileInUseIsLeftAsItIs) {
     if (draw % 3 == 2) head = static_cast<uint32_t>(rng());  // any value at all
     if (head == 0 || head == cdx::kNoPage) head = cdx::kHeaderSize;
     SCOPED_TRACE("head " + std::to_string(head));
-    FreeListCase(head, false);
+    FreeListCase(head);
   }
 }
 

@@ -27,10 +27,6 @@ uint32_t Be32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-bool PageOffset(uint32_t at) { return at >= kHeaderSize && at % kPageSize == 0; }
-
 }  // namespace
 
 Status ReadMark(Shared* shared) {
@@ -43,6 +39,7 @@ Status ReadMark(Shared* shared) {
     shared->free_head = shared->free_on_disk = free_head;
     shared->change_count = count;
     ++shared->epoch;
+    shared->own_free.clear();
   }
   return Status::Ok();
 }
@@ -92,45 +89,21 @@ Result<uint32_t> AllocPages(Shared* shared, uint32_t count) {
   return static_cast<uint32_t>(page);
 }
 
-Result<uint32_t> TakeFreeListPage(Shared* shared) {
-  if (!HasFreePage(shared)) return uint32_t{0};
-  const uint32_t page = shared->free_head;
-  Result<uint64_t> size = shared->file.Size();
-  if (!size.ok()) return size.status();
-  Status s;
-  const auto inside = [&](uint32_t at) {
-    return PageOffset(at) && at + uint64_t{kPageSize} <= *size;
-  };
-  if (!inside(page)) return uint32_t{0};
-  for (const CdxTag* tree : shared->trees) {
-    if (tree->Holds(page)) return uint32_t{0};
-  }
-  // The first 4 bytes of a free page link it to the next; they overlap a
-  // node's attributes and key count. A leaf or a root never links to a
-  // page (their flag bits make the link odd); an inner node's link may, so
-  // its siblings must not read as a node's. A tag header's root is a page.
-  uint8_t b[16];
-  s = shared->file.ReadAt(page, b, sizeof b);
-  if (!s.ok()) return s;
-  const uint32_t next = Le32(b);
-  const auto sibling = [](uint32_t at) { return at == kNoPage || PageOffset(at); };
-  const bool node_with_entries = Le16(b) <= (kAttrRoot | kAttrLeaf) && Le16(b + 2) > 0 &&
-                                 sibling(Le32(b + 4)) && sibling(Le32(b + 8));
-  const uint16_t key_length = Le16(b + kHeaderKeyLength);
-  const bool tag_header = key_length >= 1 && key_length <= kMaxKeyLength &&
-                          (b[kHeaderOptions] & (kOptionCompact | kOptionCompound)) != 0;
-  const bool link = next == 0 || next == kNoPage || (inside(next) && next != page);
-  if (node_with_entries || tag_header || !link) return uint32_t{0};
+uint32_t TakeOwnFreePage(Shared* shared) {
+  if (!HasFreePage(shared)) return 0;
+  const auto own = shared->own_free.find(shared->free_head);
+  if (own == shared->own_free.end()) return 0;
   // The list lets go of the page before anything is written into it
   // (WriteFreeHead): a writer killed in between leaves a page that nobody
   // uses, never a list that runs through a node.
-  shared->free_head = next;
+  const uint32_t page = own->first;
+  shared->free_head = own->second;
   return page;
 }
 
 Result<uint32_t> TakePage(Shared* shared) {
-  Result<uint32_t> page = TakeFreeListPage(shared);
-  if (!page.ok() || *page != 0) return page;
+  const uint32_t page = TakeOwnFreePage(shared);
+  if (page != 0) return page;
   return AllocPages(shared, 1);
 }
 
@@ -145,6 +118,7 @@ Status ReleasePages(Shared* shared, std::vector<uint32_t> pages) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(shared->free_head >> (8 * i));
     Status s = shared->file.WriteAt(page, bytes, sizeof bytes);
     if (!s.ok()) return s;
+    shared->own_free[page] = shared->free_head;
     shared->free_head = page;
   }
   return Status::Ok();
@@ -325,16 +299,15 @@ void ParallelBlocks(size_t n, const F& f) {
   RunOnThreads(threads, work);
 }
 
-// Hands out `count` pages for a new tree: pages of the free list first, then
-// new ones at the end of the file.
+// Hands out `count` pages for a new tree: pages this handle freed first,
+// then new ones at the end of the file.
 Result<std::vector<uint32_t>> TakePages(cdx::Shared* shared, size_t count) {
   std::vector<uint32_t> pages;
   pages.reserve(count);
   while (pages.size() < count) {
-    Result<uint32_t> page = cdx::TakeFreeListPage(shared);
-    if (!page.ok()) return page.status();
-    if (*page == 0) break;
-    pages.push_back(*page);
+    const uint32_t page = cdx::TakeOwnFreePage(shared);
+    if (page == 0) break;
+    pages.push_back(page);
   }
   if (count > pages.size()) {
     const size_t rest = count - pages.size();
@@ -528,8 +501,14 @@ Status CdxTag::CheckWritable() const {
 // ---------------------------------------------------------------------------
 // Page cache
 
-Result<Node*> CdxTag::Fetch(uint32_t page) {
-  if (CachedNode* hit = cache_.find(page)) return &hit->node;
+Result<CdxTag::Node*> CdxTag::Fetch(uint32_t page) {
+  Result<CachedNode*> c = FetchCached(page);
+  if (!c.ok()) return c.status();
+  return &(*c)->node;
+}
+
+Result<CdxTag::CachedNode*> CdxTag::FetchCached(uint32_t page) {
+  if (CachedNode* hit = cache_.find(page)) return hit;
   if (page == 0 || page % cdx::kPageSize != 0 || page == kNoPage) {
     return Status::Corruption(shared_->file.path().string() + ": bad index page pointer");
   }
@@ -559,14 +538,15 @@ Result<Node*> CdxTag::Fetch(uint32_t page) {
   }
   const uint8_t* buffer = raw->second.bytes.get() + in_block;
   std::unique_ptr<CachedNode> cached = cache_.Blank();
-  Status s = cdx::DecodeNode(buffer, key_length_, fill_, &cached->node);
+  Status s = cdx::DecodeNode(buffer, key_length_, fill_, &cached->node, judge_leaves_);
   if (!s.ok()) {
     return Status::Corruption(shared_->file.path().string() + ": " + s.message());
   }
-  Node* node = &cached->node;
-  cache_bytes_ += NodeBytes(*node);
+  cache_bytes_ += NodeBytes(cached->node);
+  cached->sequence = !judge_leaves_ && cached->node.leaf() ? 0 : cached->node.ascending ? 1 : 2;
   cached->stamp = ++stamps_;
   cached->image = raw->second.id;
+  CachedNode* node = cached.get();
   cache_.insert(page, std::move(cached));
   return node;
 }
@@ -575,7 +555,8 @@ Status CdxTag::OurSequence(uint32_t page) const {
   const CachedNode* c = cache_.find(page);
   if (c == nullptr || c->sequence == 1) return Status::Ok();
   if (c->sequence == 0) {
-    // Every tag stores its keys ascending, a descending one too.
+    // A leaf a seek read without judging: every tag stores its keys
+    // ascending, a descending one too.
     c->sequence = 1;
     const Node& node = c->node;
     const size_t length = static_cast<size_t>(node.key_length);
@@ -592,11 +573,152 @@ Status CdxTag::OurSequence(uint32_t page) const {
                               ": Schlüssel außer der Reihe");
 }
 
-Status CdxTag::OurSequence(const std::vector<Step>& path) const {
+Status CdxTag::JudgeAnew(uint32_t page, CachedNode* c, Bound lower, Bound upper) {
+  // A seek judges the leaf it lands in for our sequence only where it finds
+  // nothing (SeekLocked): a key found there is the record's.
+  if (judge_leaves_ || c->sequence != 0) {
+    Status s = OurSequence(page);
+    if (!s.ok()) return s;
+  }
+  if (c->bounds == 0 || !(c->upper == upper) || !(c->lower == lower)) {
+    const Node& n = c->node;
+    bool within = true;
+    if (n.count() == 0) {
+      // Only the root of an empty tag holds nothing: a parent entry names
+      // its child's last entry.
+      within = upper.page == kNoPage;
+    } else {
+      if (upper.page != kNoPage) {
+        const Node& parent = cache_.at(upper.page)->node;
+        within = n.recnos.back() == parent.recnos[upper.index] &&
+                 n.key(n.count() - 1) == parent.key(upper.index);
+      }
+      if (within && lower.page != kNoPage) {
+        const Node& parent = cache_.at(lower.page)->node;
+        within = CompareEntry(n.key(0), n.recnos[0], parent.key(lower.index),
+                              parent.recnos[lower.index]) > 0;
+      }
+    }
+    c->bounds = within ? 1 : 2;
+    c->lower = lower;
+    c->upper = upper;
+  }
+  if (c->bounds == 1) return Status::Ok();
+  // Out of its bounds because out of our sequence: another program's order.
+  if (Status s = OurSequence(page); !s.ok()) return s;
+  return Status::Corruption(shared_->file.path().string() + " Tag " + name_ +
+                            ": Seite außerhalb der Schlüssel ihres Elternknotens");
+}
+
+Status CdxTag::JudgeStep(uint32_t from, uint32_t to, bool forward) {
+  Result<CachedNode*> next = FetchCached(to);
+  if (!next.ok()) return next.status();
+  CachedNode* c = *next;
+  const CachedNode* was = cache_.find(from);
+  // Pages in another program's sequence: its chain is walked as it stands
+  // (a seek through them is refused).
+  if (was == nullptr) return Status::Ok();
+  if (judge_leaves_) {
+    (void)OurSequence(to);
+    (void)OurSequence(from);
+  }
+  if (c->sequence == 2 || was->sequence == 2) return Status::Ok();
+  const Node& n = c->node;
+  bool placed = false;
+  if (was->bounds == 1 && was->upper.page != kNoPage) {
+    const CachedNode* parent = cache_.find(was->upper.page);
+    const size_t i = was->upper.index;
+    if (parent != nullptr && !parent->node.leaf()) {
+      if (parent->sequence == 2) return Status::Ok();
+      const std::vector<uint32_t>& children = parent->node.children;
+      Status s;
+      if (forward && i + 1 < children.size() && children[i + 1] == to) {
+        s = Judge(to, c, Bound{was->upper.page, static_cast<uint32_t>(i)},
+                  Bound{was->upper.page, static_cast<uint32_t>(i + 1)});
+        placed = true;
+      } else if (!forward && i > 0 && children[i - 1] == to && (i >= 2 || parent->bounds == 1)) {
+        const Bound lower =
+            i >= 2 ? Bound{was->upper.page, static_cast<uint32_t>(i - 2)} : parent->lower;
+        s = Judge(to, c, lower, Bound{was->upper.page, static_cast<uint32_t>(i - 1)});
+        placed = true;
+      }
+      if (!s.ok()) return s;
+    }
+  }
+  if (!placed) {
+    if (n.count() == 0) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
+    // The neighbour lies below another parent: the way down to its last
+    // entry must lead to it.
+    const std::string last(n.key(n.count() - 1));
+    const RecNo last_recno = n.recnos.back();
+    const size_t count = n.count();
+    Status s = DescendJudged(last, last_recno, Target::kEntryLower, &step_path_);
+    if (s.kind() == Status::Kind::kNotSupported) return Status::Ok();
+    if (!s.ok()) return s;
+    if (step_path_.back().page != to || step_path_.back().index != count - 1) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
+  }
+  // A step the right way: the keys rise from one page to the next.
+  const Node& w = was->node;
+  if (w.count() > 0 && n.count() > 0) {
+    const int order = forward ? CompareEntry(n.key(0), n.recnos[0], w.key(w.count() - 1),
+                                             w.recnos.back())
+                              : CompareEntry(w.key(0), w.recnos[0], n.key(n.count() - 1),
+                                             n.recnos.back());
+    if (order <= 0) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
+  }
+  return Status::Ok();
+}
+
+Status CdxTag::CheckLinks(uint32_t page) {
+  CachedNode* c = cache_.at(page);
+  if (c->links == 1) return Status::Ok();
+  if (c->links == 0) {
+    bool sound = c->node.left == kNoPage || c->node.left != c->node.right;
+    for (int side = 0; sound && side < 2; ++side) {
+      const bool right = side == 1;
+      const uint32_t to = right ? c->node.right : c->node.left;
+      if (to == kNoPage) continue;
+      sound = to != page && to >= cdx::kHeaderSize && to % cdx::kPageSize == 0;
+      for (size_t i = 0; sound && i < shared_->trees.size(); ++i) {
+        sound = to - shared_->trees[i]->header_offset() >= cdx::kHeaderSize;
+      }
+      if (!sound) break;
+      bool leaf = false;
+      uint32_t back = kNoPage;
+      Result<CachedNode*> other = FetchCached(to);
+      if (other.ok()) {
+        leaf = (*other)->node.leaf();
+        back = right ? (*other)->node.left : (*other)->node.right;
+      } else {
+        if (other.status().kind() != Status::Kind::kCorruption) return other.status();
+        // A neighbour damaged in its entries still shows its links; one
+        // past the end of the file shows nothing.
+        uint8_t h[cdx::kNodeHeaderSize];
+        if (!shared_->file.ReadAt(to, h, sizeof h).ok()) {
+          sound = false;
+          break;
+        }
+        leaf = (TagGet16(h) & cdx::kAttrLeaf) != 0;
+        back = TagGet32(h + (right ? 4 : 8));
+      }
+      sound = leaf == c->node.leaf() && back == page;
+    }
+    c->links = sound ? 1 : 2;
+  }
+  if (c->links == 1) return Status::Ok();
+  return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+}
+
+Status CdxTag::WritableAnew(const std::vector<Step>& path) {
   for (const Step& step : path) {
-    const CachedNode* c = cache_.find(step.page);
-    if (c == nullptr || c->sequence == 1) continue;
     Status s = OurSequence(step.page);
+    if (s.ok()) s = CheckLinks(step.page);
     if (!s.ok()) return s;
   }
   return Status::Ok();
@@ -609,6 +731,8 @@ Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
   cached->node.attributes = attributes;
   cached->node.key_length = key_length_;
   cached->fresh = true;
+  cached->sequence = 1;
+  cached->links = 1;  // set by the change that makes it
   cached->stamp = ++stamps_;
   *node = &cached->node;
   cache_bytes_ += 2 * NodeBytes(cached->node) + cdx::kPageSize;
@@ -769,14 +893,25 @@ Status CdxTag::WriteBack() {
 // ---------------------------------------------------------------------------
 // Navigation
 
-Status CdxTag::Descend(std::string_view key, RecNo recno, Target target, std::vector<Step>* path) {
+template <bool kWrite>
+Status CdxTag::DescendAs(std::string_view key, RecNo recno, Target target,
+                         std::vector<Step>* path) {
   path->clear();
-  walk_hops_ = 0;
   uint32_t page = root_;
+  Bound lower, upper;
+  bool writable = kWrite;
+  if (path == &path_) descent_writable_ = false;
   for (int depth = 0; depth < kMaxTagDepth; ++depth) {
-    Result<Node*> fetched = Fetch(page);
+    Result<CachedNode*> fetched = FetchCached(page);
     if (!fetched.ok()) return fetched.status();
-    const Node& n = **fetched;
+    if (!Judged(*fetched, lower, upper)) {
+      Status judged = JudgeAnew(page, *fetched, lower, upper);
+      if (!judged.ok()) return judged;
+    }
+    if constexpr (kWrite) {
+      writable = writable && (*fetched)->links == 1 && (*fetched)->sequence == 1;
+    }
+    const Node& n = (*fetched)->node;
     // The search jumps around the keys: ask for them all at once, so that
     // their cache misses overlap instead of following each other.
     PrefetchBytes(n.keys.data(), n.keys.size());
@@ -804,6 +939,7 @@ Status CdxTag::Descend(std::string_view key, RecNo recno, Target target, std::ve
     }
     if (n.leaf()) {
       path->push_back({page, lo});
+      if (kWrite && path == &path_) descent_writable_ = writable;
       return Status::Ok();
     }
     if (n.count() == 0) {
@@ -811,9 +947,18 @@ Status CdxTag::Descend(std::string_view key, RecNo recno, Target target, std::ve
     }
     if (lo == n.count()) lo = n.count() - 1;
     path->push_back({page, lo});
+    if (lo > 0) lower = Bound{page, static_cast<uint32_t>(lo - 1)};
+    upper = Bound{page, static_cast<uint32_t>(lo)};
     page = n.children[lo];
   }
   return Status::Corruption(shared_->file.path().string() + ": index tree too deep");
+}
+
+Status CdxTag::DescendJudged(std::string_view key, RecNo recno, Target target,
+                             std::vector<Step>* path) {
+  // Seeks do without the flags a write asks for.
+  return judge_leaves_ ? DescendAs<true>(key, recno, target, path)
+                       : DescendAs<false>(key, recno, target, path);
 }
 
 // The position itself when it holds an entry, else the first entry of the
@@ -825,10 +970,12 @@ Result<std::optional<CdxTag::Pos>> CdxTag::Normalize(Pos pos) {
     if (!(*n)->leaf())
       return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     if (pos.index < (*n)->count()) return std::optional<Pos>(pos);
-    if ((*n)->right == kNoPage) return std::optional<Pos>();
+    const uint32_t right = (*n)->right;
+    if (right == kNoPage) return std::optional<Pos>();
     Status s = CountHop();
+    if (s.ok()) s = JudgeStep(pos.page, right, true);
     if (!s.ok()) return s;
-    pos = {(*n)->right, 0};
+    pos = {right, 0};
   }
 }
 
@@ -856,12 +1003,23 @@ Result<std::optional<CdxTag::Pos>> CdxTag::Find(std::string_view key, RecNo recn
 Result<std::optional<CdxTag::Pos>> CdxTag::PhysFirst() {
   walk_hops_ = 0;
   uint32_t page = root_;
+  Bound lower, upper;
+  bool judging = true;
   for (int depth = 0; depth < kMaxTagDepth; ++depth) {
-    Result<Node*> n = Fetch(page);
-    if (!n.ok()) return n.status();
-    if ((*n)->leaf()) return Normalize({page, 0});
-    if ((*n)->count() == 0) return std::optional<Pos>();
-    page = (*n)->children.front();
+    Result<CachedNode*> c = FetchCached(page);
+    if (!c.ok()) return c.status();
+    // Below a page in another program's sequence nothing is judged: its
+    // order is walked as it stands.
+    judging = judging && (*c)->sequence == 1;
+    if (judging) {
+      Status s = Judge(page, *c, lower, upper);
+      if (!s.ok()) return s;
+    }
+    const Node* n = &(*c)->node;
+    if (n->leaf()) return Normalize({page, 0});
+    if (n->count() == 0) return std::optional<Pos>();
+    upper = Bound{page, 0};
+    page = n->children.front();
   }
   return Status::Corruption(shared_->file.path().string() + ": index tree too deep");
 }
@@ -869,15 +1027,26 @@ Result<std::optional<CdxTag::Pos>> CdxTag::PhysFirst() {
 Result<std::optional<CdxTag::Pos>> CdxTag::PhysLast() {
   walk_hops_ = 0;
   uint32_t page = root_;
+  Bound lower, upper;
+  bool judging = true;
   for (int depth = 0; depth < kMaxTagDepth; ++depth) {
-    Result<Node*> n = Fetch(page);
-    if (!n.ok()) return n.status();
-    if ((*n)->leaf()) {
-      if ((*n)->count() > 0) return std::optional<Pos>(Pos{page, (*n)->count() - 1});
+    Result<CachedNode*> c = FetchCached(page);
+    if (!c.ok()) return c.status();
+    judging = judging && (*c)->sequence == 1;
+    if (judging) {
+      Status s = Judge(page, *c, lower, upper);
+      if (!s.ok()) return s;
+    }
+    const Node* n = &(*c)->node;
+    if (n->leaf()) {
+      if (n->count() > 0) return std::optional<Pos>(Pos{page, n->count() - 1});
       return PhysPrev({page, 0});
     }
-    if ((*n)->count() == 0) return std::optional<Pos>();
-    page = (*n)->children.back();
+    if (n->count() == 0) return std::optional<Pos>();
+    const uint32_t last = static_cast<uint32_t>(n->count() - 1);
+    if (last > 0) lower = Bound{page, last - 1};
+    upper = Bound{page, last};
+    page = n->children.back();
   }
   return Status::Corruption(shared_->file.path().string() + ": index tree too deep");
 }
@@ -891,14 +1060,17 @@ Result<std::optional<CdxTag::Pos>> CdxTag::PhysPrev(Pos pos) {
     if (pos.index > 0) return std::optional<Pos>(Pos{pos.page, pos.index - 1});
     Result<Node*> n = Fetch(pos.page);
     if (!n.ok()) return n.status();
-    if ((*n)->left == kNoPage) return std::optional<Pos>();
+    const uint32_t to = (*n)->left;
+    if (to == kNoPage) return std::optional<Pos>();
     Status s = CountHop();
     if (!s.ok()) return s;
-    Result<Node*> left = Fetch((*n)->left);
+    Result<Node*> left = Fetch(to);
     if (!left.ok()) return left.status();
     if (!(*left)->leaf())
       return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
-    pos = {(*n)->left, (*left)->count()};
+    s = JudgeStep(pos.page, to, false);
+    if (!s.ok()) return s;
+    pos = {to, cache_.at(to)->node.count()};
   }
 }
 
@@ -1042,12 +1214,23 @@ Result<RecNo> CdxTag::PrevLocked() {
 Result<SeekResult> CdxTag::SeekLocked(std::string_view key, bool last) {
   // Physically: lo = first entry matching or after the key, hi = first entry
   // after every match; the matches are [lo, hi).
+  judge_leaves_ = false;
   Result<std::optional<Pos>> lo = Find(key, 0, Target::kPrefixLower);
+  judge_leaves_ = true;
   if (!lo.ok()) return lo.status();
   bool found = false;
   if (lo->has_value()) {
     const Node& n = cache_.at((*lo)->page)->node;
     found = ComparePrefix(n.key((*lo)->index), key) == 0;
+    if (!found) {
+      // Nothing found: the leaf must hold its keys in our sequence, and at
+      // its first entry the page before it must end where its parent says,
+      // or the key may stand there unseen.
+      if (Status s = OurSequence((*lo)->page); !s.ok()) return s;
+      if ((*lo)->index == 0 && n.left != kNoPage) {
+        if (Status s = JudgeStep((*lo)->page, n.left, false); !s.ok()) return s;
+      }
+    }
   }
   std::optional<Pos> target;
   if (descending_ ? !last : (last && found)) {
@@ -1140,9 +1323,10 @@ Result<std::optional<std::string>> CdxTag::EntryOfLocked(RecNo recno) {
 Status CdxTag::VisitEntriesLocked(const EntryVisit& visit) {
   // A descending tag too stores its keys ascending and walks them backwards.
   KeySequence sequence(false);
-  bool bad_sibling = false, out_of_sequence = false;
+  bool bad_sibling = false, out_of_sequence = false, page_out_of_sequence = false;
   Status s = WalkLeavesLocked([&](const Node& node) {
     if (!node.leaf() || node.key_length != key_length_) return bad_sibling = true;
+    if (!node.ascending) page_out_of_sequence = true;
     for (size_t i = 0; i < node.count(); ++i) {
       if (!sequence.Follows(node.key(i))) return out_of_sequence = true;
       if (!visit(node.key(i), node.recnos[i])) return true;
@@ -1152,10 +1336,34 @@ Status CdxTag::VisitEntriesLocked(const EntryVisit& visit) {
   if (!s.ok()) return s;
   if (bad_sibling)
     return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
-  if (out_of_sequence) {
-    return Status::NotSupported(shared_->file.path().string() + ": Schlüssel außer der Reihe");
+  if (!out_of_sequence) return Status::Ok();
+  // Pages each in our sequence whose keys still come out of it are pages in
+  // wrong places, damage; another program's sorting rule shows in a page.
+  if (!page_out_of_sequence && InnerPagesAscending()) {
+    return Status::Corruption(shared_->file.path().string() + " Tag " + name_ +
+                              ": Seiten in falscher Reihenfolge");
   }
-  return Status::Ok();
+  return Status::NotSupported(shared_->file.path().string() + ": Schlüssel außer der Reihe");
+}
+
+bool CdxTag::InnerPagesAscending() {
+  std::vector<uint32_t> level{root_};
+  Result<uint64_t> size = shared_->file.Size();
+  const uint64_t limit = (size.ok() ? *size : 0) / cdx::kPageSize;
+  uint64_t seen = 0;
+  while (!level.empty()) {
+    std::vector<uint32_t> below;
+    for (uint32_t page : level) {
+      Result<Node*> n = Fetch(page);
+      if (!n.ok()) return true;  // damage either way
+      if ((*n)->leaf()) return true;
+      if (!(*n)->ascending) return false;
+      below.insert(below.end(), (*n)->children.begin(), (*n)->children.end());
+      if ((seen += (*n)->count()) > limit) return true;
+    }
+    level = std::move(below);
+  }
+  return true;
 }
 
 Result<std::vector<IndexEntry>> CdxTag::EntriesNear(std::string_view key, size_t each_way) {
@@ -1228,11 +1436,12 @@ Status CdxTag::Insert(std::string_view key, RecNo recno) {
   end_with_change_ = false;
   IndexLock lock(shared_, true);
   if (!lock.status().ok()) return lock.status();
-  Status s = Begin(true);
-  if (s.ok()) s = InsertLocked(key, recno);
-  if (s.ok() && !shared_->exclusive) s = WriteBack();
-  if (s.ok()) s = EndSlotWithChange(end_slot);
-  return s;
+  if (Status s = Begin(true); !s.ok()) return s;
+  if (Status s = InsertLocked(key, recno); !s.ok()) return s;
+  if (!shared_->exclusive) {
+    if (Status s = WriteBack(); !s.ok()) return s;
+  }
+  return EndSlotWithChange(end_slot);
 }
 
 Status CdxTag::Remove(std::string_view key, RecNo recno) {
@@ -1342,6 +1551,16 @@ void CdxTag::DropStaged() {
   ReleaseStagedLock();
 }
 
+void CdxTag::ForgetChanges() {
+  DropCache();
+  freed_.clear();
+  header_dirty_ = false;
+  uint8_t h[4];
+  if (shared_->file.ReadAt(header_offset_, h, sizeof h).ok()) root_ = TagGet32(h);
+  seen_epoch_ = 0;
+  at_ = At::kNone;
+}
+
 void CdxTag::ReleaseStagedLock() {
   staged_ = false;
   if (--shared_->staged_tags == 0) (void)shared_->file.Unlock(cdx::kIndexLockOffset, 1);
@@ -1365,8 +1584,10 @@ Status CdxTag::RebuildFlat(FlatEntries entries) {
   Status s = Begin(true);
   rebuilding_ = false;
   if (s.ok()) s = WriteBack();
+  // The old pages go to the free list only from a sound tree: a damaged one
+  // may point into pages another tree holds, which would be handed out.
   std::vector<uint32_t> old_pages;
-  if (s.ok()) old_pages = TreePages();
+  if (s.ok() && VerifyLocked().ok()) old_pages = TreePages();
   if (s.ok()) s = BuildTreeFlat(std::move(entries));
   // The old tree goes to the free list once the header points at the new one.
   if (s.ok()) freed_.insert(freed_.end(), old_pages.begin(), old_pages.end());
@@ -1406,6 +1627,10 @@ Status CdxTag::Verify() {
   if (!lock.status().ok()) return lock.status();
   Status s = Begin(false);
   if (!s.ok()) return s;
+  return VerifyLocked();
+}
+
+Status CdxTag::VerifyLocked() {
   const std::string where = shared_->file.path().string() + " tag " + name_ + ": ";
   // Level by level from the root: each level's nodes, left to right, must
   // form its sibling chain, and each parent entry must name its child's last
@@ -1545,18 +1770,18 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
     }
   }
   std::vector<Step>& path = path_;
-  Status s;
-  if (!CheckedPath(padded, recno)) s = Descend(padded, recno, Target::kEntryLower, &path);
-  if (s.ok()) s = OurSequence(path);
-  if (!s.ok()) return s;
+  // A path CheckMoves found was judged fit for the write there.
+  if (!CheckedPath(padded, recno)) {
+    if (Status s = Descend(padded, recno, Target::kEntryLower, &path); !s.ok()) return s;
+    if (Status s = WritableDescent(); !s.ok()) return s;
+  }
   Node* leaf = &cache_.at(path.back().page)->node;
   const size_t i = path.back().index;
   if (i < leaf->count() && CompareEntry(leaf->key(i), leaf->recnos[i], padded, recno) == 0) {
     return Status::Ok();
   }
   if (i == leaf->count() && leaf->right != kNoPage) {
-    s = CheckNextLeaf(path, padded, recno);
-    if (!s.ok()) return s;
+    if (Status s = CheckNextLeaf(path, padded, recno); !s.ok()) return s;
     leaf = &cache_.at(path.back().page)->node;
   }
   const uint32_t page = path.back().page;
@@ -1564,8 +1789,7 @@ Status CdxTag::InsertLocked(std::string_view key, RecNo recno) {
   cdx::InsertLeafEntry(leaf, i, padded, recno, fill_);
   const size_t count = leaf->count();
   ++generation_;
-  s = Settle(path, path.size() - 1, i);
-  if (!s.ok()) return s;
+  if (Status s = Settle(path, path.size() - 1, i); !s.ok()) return s;
   // Still the same leaf, not split, and changed in nothing else.
   CachedNode* c = cache_.find(page);
   if (was_clean && c != nullptr && c->node.count() == count) {
@@ -1602,7 +1826,7 @@ Status CdxTag::RenumberLocked(std::string_view key, RecNo from, RecNo to) {
   // The next append renumbers the same entry again: its path is known.
   Status s;
   if (!RenumberedPath(padded, from)) s = Descend(padded, from, Target::kEntryLower, &path);
-  if (s.ok()) s = OurSequence(path);
+  if (s.ok()) s = Writable(path);
   if (!s.ok()) return s;
   const size_t level = path.size() - 1;
   const uint32_t page = path[level].page;
@@ -1738,8 +1962,8 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
     const bool there = leaf != nullptr && leaf->recnos[(*at)->index] == m.recno &&
                        leaf->key((*at)->index) == std::string_view(padded);
     if (there) {
-      Status s = OurSequence(path_);
-      if (s.ok()) s = OurSequence((*at)->page);
+      Status s = WritableDescent();
+      if (s.ok()) s = CheckLinks((*at)->page);
       if (!s.ok()) return s;
     }
     if (there && leaf->count() == 1 && (*at)->page == path_.back().page) {
@@ -1766,9 +1990,8 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
     return Status::Ok();
   }
   const std::string_view padded = PadKey(*m.new_key);
-  Status s = Descend(padded, m.recno, Target::kEntryLower, &path_);
-  if (s.ok()) s = OurSequence(path_);
-  if (!s.ok()) return s;
+  if (Status s = Descend(padded, m.recno, Target::kEntryLower, &path_); !s.ok()) return s;
+  if (Status s = WritableDescent(); !s.ok()) return s;
   if (m.old_key == nullptr) {
     checked_path_.assign(path_.begin(), path_.end());
     checked_key_.assign(padded.data(), padded.size());
@@ -1777,8 +2000,7 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
   }
   const Node& leaf = cache_.at(path_.back().page)->node;
   if (path_.back().index == leaf.count() && leaf.right != kNoPage) {
-    s = CheckNextLeaf(path_, padded, m.recno);
-    if (!s.ok()) return s;
+    if (Status s = CheckNextLeaf(path_, padded, m.recno); !s.ok()) return s;
   }
   if (cdx::LeafHasRoomFor(cache_.at(path_.back().page)->node, m.recno, m.appended, fill_)) {
     return Status::Ok();
@@ -1791,8 +2013,7 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
     const bool full = leaf_level || (n.count() + 1) * (static_cast<size_t>(key_length_) + 8) >
                                         cdx::kInteriorSpace;
     if (!full) break;
-    s = CheckNeighbour(path_[level].page, n.right, true, path_);
-    if (!s.ok()) return s;
+    if (Status s = CheckNeighbour(path_[level].page, n.right, true, path_); !s.ok()) return s;
   }
   return Status::Ok();
 }
@@ -1800,20 +2021,13 @@ Status CdxTag::CheckMoveLocked(const KeyMove& m) {
 // An entry to remove that is not there. A unique order may lack it: the
 // record's key is another record's first, or was, and the record stays out
 // of the order when that record moves on; but a record that stands under
-// another key is not one of those. While a staged change asks for its old
-// entries, any other absence means the order holds the record under a key
-// we do not make.
+// another key is not one of those, whoever holds our key. While a staged
+// change asks for its old entries, any other absence means the order holds
+// the record under a key we do not make.
 Status CdxTag::MissingEntry(std::string_view padded, RecNo recno) {
   if (!require_entry_) return Status::Ok();
   if (unique_) {
-    const std::string key(padded);
-    Result<std::optional<Pos>> p = Find(key, 0, Target::kPrefixLower);
-    if (!p.ok()) return p.status();
-    if (p->has_value() && cache_.at((*p)->page)->node.key((*p)->index) == std::string_view(key)) {
-      return Status::Ok();
-    }
-    // Nobody holds the key: the record is found by its number, a walk of
-    // the order, only here.
+    // The record is found by its number, a walk of the order, only here.
     Result<std::optional<std::string>> elsewhere = EntryOfLocked(recno);
     if (!elsewhere.ok()) return elsewhere.status();
     if (!elsewhere->has_value()) return Status::Ok();
@@ -1827,7 +2041,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
   const std::string_view padded = PadKey(key);
   std::vector<Step>& path = path_;
   Status s = Descend(padded, recno, Target::kEntryLower, &path);
-  if (s.ok()) s = OurSequence(path);
+  if (s.ok()) s = WritableDescent();
   if (!s.ok()) return s;
   size_t level = path.size() - 1;
   {
@@ -1839,7 +2053,7 @@ Status CdxTag::RemoveLocked(std::string_view key, RecNo recno) {
       Result<std::optional<Pos>> at = Normalize({path[level].page, i});
       if (!at.ok()) return at.status();
       if (!at->has_value()) return MissingEntry(padded, recno);
-      s = OurSequence((*at)->page);
+      s = CheckLinks((*at)->page);
       if (!s.ok()) return s;
       Node& other = cache_.at((*at)->page)->node;
       if (CompareEntry(other.key((*at)->index), other.recnos[(*at)->index], padded, recno) != 0) {
@@ -1935,6 +2149,7 @@ Status CdxTag::Settle(std::vector<Step>& path, size_t level, size_t inserted) {
     };
     const auto right_fits = [&](size_t at) {
       right_at = at;
+      if (n->leaf() && left_at == at) return cdx::TailFits(*n, at, left_bytes, fill_, &right_bytes);
       return cdx::RangeFits(*n, at, count, fill_, &right_bytes);
     };
     while (mid > 1 && !left_fits(mid)) --mid;

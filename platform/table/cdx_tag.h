@@ -56,14 +56,20 @@ struct Shared {
   // Tags with a staged change (CdxTag::Stage): while there are any, the
   // write lock is held for them, and the other tags' operations run under it.
   int staged_tags = 0;
-  // The tag directory and every tag this handle knows: a page from the free
-  // list is used only when none of them holds it.
+  // The tag directory and every tag this handle knows: a neighbour link
+  // into one of their headers is no neighbour.
   std::vector<const CdxTag*> trees;
   // The head as the file holds it. free_head moves on past pages taken from
   // the list in memory and goes out before the first of them is written
   // (WriteFreeHead), so that a change dropped before its writes leaves the
   // list as it was.
   uint32_t free_on_disk = 0;
+  // The pages this handle put on the free list, each with the link it wrote
+  // into it. Only these are taken from the list again: a free page and a
+  // live one can look alike, so another program's list stays beneath ours
+  // as it stands. Forgotten once another writer moved the mark (it may have
+  // taken them).
+  std::unordered_map<uint32_t, uint32_t> own_free;
 };
 
 inline bool HasFreePage(const Shared* shared) {
@@ -107,16 +113,14 @@ Status WriteFreeHead(Shared* shared);
 // Hands out `count` consecutive new pages at the end of the file; returns
 // the first.
 Result<uint32_t> AllocPages(Shared* shared, uint32_t count);
-// One page: the head of the file's free-page list when it is shown to be
-// free, else a new one at the end, the list left as it stands.
+// One page: the head of the file's free-page list when this handle put it
+// there (own_free), else a new one at the end, the list left as it stands.
 // REQUIRES: the write lock.
 Result<uint32_t> TakePage(Shared* shared);
-// The head of the free list, moved on, when it is shown to be free: inside
-// the file, no header, root or page in use of a tree in `trees`, its bytes
-// neither a node with entries nor a tag's header, its link a page or the
-// end. 0 otherwise, and the list stays as it is: another program's list is
-// neither trusted nor repaired.
-Result<uint32_t> TakeFreeListPage(Shared* shared);
+// The head of the free list, moved on, when this handle put it there; 0
+// otherwise, and the list stays as it is: another program's list is
+// neither followed nor repaired.
+uint32_t TakeOwnFreePage(Shared* shared);
 // Chains pages no tree uses any more into the file's free-page list (each
 // page's first 4 bytes name the next, little-endian; 0 ends the list).
 // The mark that publishes the new head follows with WriteMark.
@@ -192,12 +196,6 @@ class CdxTag final : public IndexOrder {
     DropCache();
   }
   uint32_t header_offset() const { return header_offset_; }
-  // Whether `page` is one of this tree's: a page of its header, its root,
-  // or a page read or made for it since the file last changed elsewhere.
-  bool Holds(uint32_t page) const {
-    if (page == root_ || page - header_offset_ < cdx::kHeaderSize) return true;
-    return seen_epoch_ == shared_->epoch && cache_.find(page) != nullptr;
-  }
   bool has_changes() const { return !dirty_.empty() || header_dirty_ || !freed_.empty(); }
 
   // The parts of the public operations that run under a lock the caller holds.
@@ -216,11 +214,15 @@ class CdxTag final : public IndexOrder {
   // Writes the changed pages, children first, then the header with the
   // counter moved on.
   Status WriteBack();
+  // Drops the changes in memory, none of them written: the tree as the
+  // file holds it, read again when next used.
+  void ForgetChanges();
   // Every entry in key order (reads the directory at open).
   Status AllEntries(std::vector<IndexEntry>* out);
   // Every page of the tree; empty when the tree does not hold together.
   std::vector<uint32_t> TreePages();
   Status Verify();
+  Status VerifyLocked();
 
  private:
   struct Pos {
@@ -233,15 +235,31 @@ class CdxTag final : public IndexOrder {
   };
   enum class Target { kPrefixLower, kPrefixUpper, kEntryLower };
   enum class At { kNone, kEntry, kEof, kBof };
+  // A parent entry that bounds a page's keys, by its page and place;
+  // kNoPage: none (the root's).
+  struct Bound {
+    uint32_t page = cdx::kNoPage;
+    uint32_t index = 0;
+    bool operator==(const Bound&) const = default;
+  };
   struct CachedNode {
     Node node;
     bool dirty = false;
     bool fresh = false;  // a new page: written before the old pages that point at it
-    // Whether its keys follow our sequence, judged once, when a change would
-    // first write into it after it was read: 0 not yet, 1 they do, 2 they do
-    // not (another program's collation), and the change is refused. Reads
-    // never pay for it.
+    // Whether its keys follow our sequence, judged as it is decoded: 1 they
+    // do, 2 they do not (another program's collation): seeks and changes
+    // through it are refused.
     mutable uint8_t sequence = 0;
+    // Whether its keys lie within the parent entries `lower` (exclusive)
+    // and `upper` (its last entry itself) it was last reached by: 0 not
+    // judged yet, 1 they do, 2 they do not (damage). Judged again when the
+    // page is reached by other entries.
+    uint8_t bounds = 0;
+    Bound lower, upper;
+    // Whether its own sibling links can be its neighbours' (not itself, no
+    // header, inside the file, the same level, naming it back): 0 not judged
+    // yet, 1 they can, 2 they cannot, and it takes no write.
+    uint8_t links = 0;
     // A leaf whose one change since its bytes in blocks_ is the entry at
     // `changed_at`, renumbered (RenumberLocked), inserted or erased: written
     // from those bytes, the entries around it encoded, not the whole leaf.
@@ -272,6 +290,41 @@ class CdxTag final : public IndexOrder {
   template <typename T, typename Op>
   Result<T> Read(Op op);
   Result<Node*> Fetch(uint32_t page);
+  Result<CachedNode*> FetchCached(uint32_t page);
+  // The sequence and the bounds of the page `c`, at `page`, reached by the
+  // parent entries `lower` and `upper`: NotSupported out of our sequence,
+  // Corruption outside the bounds.
+  Status Judge(uint32_t page, CachedNode* c, Bound lower, Bound upper) {
+    if (Judged(c, lower, upper)) return Status::Ok();
+    return JudgeAnew(page, c, lower, upper);
+  }
+  // Judged within those entries already (only ever in our sequence too).
+  static bool Judged(const CachedNode* c, Bound lower, Bound upper) {
+    return c->bounds == 1 && c->upper == upper && c->lower == lower;
+  }
+  Status JudgeAnew(uint32_t page, CachedNode* c, Bound lower, Bound upper);
+  // The page `to` a walk steps into from its neighbour `from`, judged as a
+  // descent to it would: by the parent entries `from` was judged by where
+  // they lead to it, else by a descent to its last entry.
+  Status JudgeStep(uint32_t from, uint32_t to, bool forward);
+  // Corruption unless the page's own sibling links can be its neighbours'.
+  Status CheckLinks(uint32_t page);
+  // Every page of `path` in our sequence (NotSupported otherwise) with
+  // sound sibling links (Corruption otherwise): fit to take a write.
+  Status Writable(const std::vector<Step>& path) {
+    for (const Step& step : path) {
+      const CachedNode* c = cache_.find(step.page);
+      if (c != nullptr && (c->sequence != 1 || c->links != 1)) return WritableAnew(path);
+    }
+    return Status::Ok();
+  }
+  Status WritableAnew(const std::vector<Step>& path);
+  // Writable(path_) right after a descent into path_, which saw the flags.
+  Status WritableDescent() { return descent_writable_ ? Status::Ok() : WritableAnew(path_); }
+  bool descent_writable_ = false;
+  // Whether pages read now have their keys judged for our sequence as they
+  // are decoded: leaves a seek lands in wait until it finds nothing there.
+  bool judge_leaves_ = true;
   Result<uint32_t> NewNode(uint16_t attributes, Node** node);
   void MarkDirty(uint32_t page);
   // Keeps `bytes`, just written as `page`, as the page's bytes in blocks_.
@@ -280,7 +333,14 @@ class CdxTag final : public IndexOrder {
   // (nothing points at it yet); false when it is no such page or the write
   // failed, and it stays changed.
   bool WriteNewPage(uint32_t page);
-  Status Descend(std::string_view key, RecNo recno, Target target, std::vector<Step>* path);
+  Status Descend(std::string_view key, RecNo recno, Target target, std::vector<Step>* path) {
+    walk_hops_ = 0;
+    return DescendJudged(key, recno, target, path);
+  }
+  // Descend, each page on the way judged (Judge); the walk's hop count stays.
+  Status DescendJudged(std::string_view key, RecNo recno, Target target, std::vector<Step>* path);
+  template <bool kWrite>
+  Status DescendAs(std::string_view key, RecNo recno, Target target, std::vector<Step>* path);
   Result<std::optional<Pos>> Normalize(Pos pos);
   Status CountHop();
   Result<std::optional<Pos>> Find(std::string_view key, RecNo recno, Target target);
@@ -300,6 +360,8 @@ class CdxTag final : public IndexOrder {
   Result<uint64_t> CountLocked();
   Result<std::optional<std::string>> EntryOfLocked(RecNo recno);
   Status VisitEntriesLocked(const EntryVisit& visit);
+  // Whether every inner page of the tree holds its keys in our sequence.
+  bool InnerPagesAscending();
   Status Settle(std::vector<Step>& path, size_t level, size_t inserted);
   // Puts path_ on the path CheckMoves found for inserting (padded, recno)
   // when nothing changed since; false otherwise. Used once.
@@ -321,10 +383,9 @@ class CdxTag final : public IndexOrder {
   // until the next call.
   std::string_view PadKey(std::string_view key);
   Status CheckWritable() const;
-  // NotSupported when page `page`, or a page of `path`, was read out of our
-  // sequence: a change there would put a key in a wrong place.
+  // NotSupported when page `page` was read out of our sequence: a seek
+  // there would miss, a change put a key in a wrong place.
   Status OurSequence(uint32_t page) const;
-  Status OurSequence(const std::vector<Step>& path) const;
 
   cdx::Shared* shared_;
   uint32_t header_offset_;
@@ -364,6 +425,7 @@ class CdxTag final : public IndexOrder {
   bool written_early_ = false;   // WriteNewPage wrote pages of the running change
   // The descent's path, kept between calls: a seek then allocates nothing.
   std::vector<Step> path_;
+  std::vector<Step> step_path_;  // JudgeStep's descents
   // The path to the entry renumbered last, which the next append renumbers.
   std::vector<Step> renumbered_path_;
   // Puts path_ on the entry (key, recno) along renumbered_path_ when that
@@ -428,6 +490,9 @@ class CdxTag final : public IndexOrder {
       spare_.pop_back();
       c->dirty = c->fresh = false;
       c->sequence = 0;
+      c->bounds = 0;
+      c->lower = c->upper = Bound{};
+      c->links = 0;
       c->one_change = CachedNode::OneChange::kNone;
       c->image = 0;
       Node& n = c->node;

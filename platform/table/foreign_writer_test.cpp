@@ -573,17 +573,21 @@ TEST(ForeignCdxTest, ReaderAndWriterFollowTheFileMark) {
   EXPECT_EQ(other.Read(tag, 12), tag_header);  // the tag's own header untouched
   EXPECT_EQ(ForeignWalk(*order), want);
 
-  // Our writer takes the freed page before the file grows, and moves the mark.
+  // Our writer leaves the page the other program freed where it is: its
+  // new pages come from the end of the file, the list stays as it stands,
+  // and the mark moves.
   const uint32_t count = other.Count();
   const uint64_t size = other.Size();
+  const std::string freed_bytes = other.Read(old_leaf, cdx::kPageSize);
   ASSERT_TRUE(order->Insert("000000", 9000).ok());
   EXPECT_EQ(other.Count(), count + 1);
   int inserted = 1;
-  for (; inserted < 200 && other.FreeHead() == old_leaf; ++inserted) {
+  for (; inserted < 200; ++inserted) {
     ASSERT_TRUE(order->Insert("0" + std::to_string(10000 + inserted), 9000 + inserted).ok());
   }
-  EXPECT_EQ(other.FreeHead(), 0u);
-  EXPECT_EQ(other.Size(), size);
+  EXPECT_EQ(other.FreeHead(), old_leaf);
+  EXPECT_TRUE(other.Read(old_leaf, cdx::kPageSize) == freed_bytes) << "the freed page was written";
+  EXPECT_GT(other.Size(), size);
   ASSERT_TRUE(cdx->Verify().ok());
 
   // Our frees: an emptied leaf heads the chain and links the previous head.

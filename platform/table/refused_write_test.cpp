@@ -524,7 +524,8 @@ TEST_P(DamagedPageTest, AppendOrChangeMeetingItLeavesEveryFileAsItWas) {
       continue;
     }
     if (c.append) {
-      ASSERT_TRUE(a->AppendBlank().ok());
+      const Status appended = a->AppendBlank();
+      ASSERT_TRUE(appended.ok()) << appended.ToString();
     } else {
       ASSERT_TRUE(a->Goto(1).ok());
       if (mode() == ShareMode::kShared) {

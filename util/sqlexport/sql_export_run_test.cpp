@@ -674,7 +674,7 @@ TEST_F(SqlExportRunTest, ContactSplitStopsWhereTheAccountsCannotBeRead) {
   EXPECT_EQ(plat::table::CurrentTableContext().Find("QSKUND"), nullptr) << "tables closed";
 }
 
-TEST_F(SqlExportRunTest, ATableThatCannotBeReadToItsEndIsAnError) {
+TEST_F(SqlExportRunTest, ATableCutShortGoesOutWithTheRecordsItHoldsAndNamesTheRest) {
   ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   const std::string dump = Get(kDump);
   const size_t tables = aJUVTables().size();
@@ -690,29 +690,22 @@ TEST_F(SqlExportRunTest, ATableThatCannotBeReadToItsEndIsAnError) {
     std::filesystem::resize_file(dbf, header_length + 2 * record_length + record_length / 2);
   }
   const std::string start = "10\n13\nfield Datenbank=juvtest\npress Start\n";
-  // "~Abbruch" ends the program; the script of the run before stays.
-  EXPECT_EQ(Drive("WIN_DBF_TO_SQL", start + "27\n"), kJobTestFailed) << protocol_;
+  // The walk by record number ends with the last whole record; the record
+  // the header and the index still count is named as missing.
+  ASSERT_EQ(Drive("WIN_DBF_TO_SQL", start + "13\n"), kExportedWithGap) << protocol_;
   CloseWindow();
-  EXPECT_NE(protocol_.find("LINE Fehler beim Konvertieren: SKUND\nLINE Weiter oder Abbruch?\n"),
+  EXPECT_NE(protocol_.find("LINE Tabellen konvertiert: " + std::to_string(tables) +
+                           "\nLINE Fehler: 3\n"),
             std::string::npos)
       << protocol_;
-  EXPECT_EQ(Get(kDump), dump);
-  // "~Weiter" goes on; the table does not count as converted. The header's
-  // count of three records is named too.
-  ASSERT_EQ(Drive("WIN_DBF_TO_SQL", start + "10\n13\n"), kExportedWithGap) << protocol_;
-  CloseWindow();
-  EXPECT_NE(protocol_.find("LINE Tabellen konvertiert: " + std::to_string(tables - 1) +
-                           "\nLINE Fehler: 4\n"),
+  EXPECT_NE(protocol_.find(" fehlen in der Datei: SKUND\n"),
             std::string::npos)
       << protocol_;
   EXPECT_NE(Get(kLog).find("FEHLT           Sätze laut Dateikopf    : SKUND    3, in der Datei 2 "
                            "und "),
             std::string::npos)
       << Get(kLog);
-  // The null record and the two records before the cut.
-  EXPECT_NE(Get(kLog).find("ABGEBROCHEN     Lesefehler              : SKUND    nach 3 Sätzen\r\n"),
-            std::string::npos)
-      << Get(kLog);
+  EXPECT_NE(Get(kDump), dump);
 }
 
 class SqlExportLoadTest : public SqlExportRunTest {

@@ -144,8 +144,11 @@ class SqlExport {
   std::string cEnde;
   long nErrors = 0;
   int nConverted = 0;  // tables Convert_File wrote whole in the last run
-  // Tables the table layer cannot read, and why: named and left out.
+  // Tables the table layer cannot read, and why, by alias: named and left out.
   std::map<std::string, std::string> unreadable_tables;
+  // The alias of each registry position whose table is not open under its
+  // own name: a later table of a name another folder holds as well.
+  std::map<int, std::string> aliases;
   ExportHooks hooks;
 
   // Appends the supplement to aSQL_Footer, its changes of exported tables
@@ -191,6 +194,9 @@ class SqlExport {
   // "CREATE", "WRITE" (a line, written with CR LF) or "CLOSE".
   void Protokoll(std::string_view mode, std::string_view line = {});
   void WriteErrorLog(std::string_view mode, std::string_view line = {});
+
+  // The alias of the table at registry position `nIndex`, named `cDatei`.
+  std::string AliasOf(const std::string& cDatei, int nIndex) const;
 
   // The database name as the run uses it.
   std::string DatabaseName() const;

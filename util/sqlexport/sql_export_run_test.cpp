@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -706,6 +707,87 @@ TEST_F(SqlExportRunTest, ATableCutShortGoesOutWithTheRecordsItHoldsAndNamesTheRe
             std::string::npos)
       << Get(kLog);
   EXPECT_NE(Get(kDump), dump);
+}
+
+TEST_F(SqlExportRunTest, TwoTablesOfOneNameInTwoFoldersBothGoOut) {
+  AddTables({{"H11DUP", {{"NAME", 'C', 10}}, {"NAME"}, {{"allgem"}}}});
+  const std::filesystem::path other = root_ / "F" / "ABTVERT" / "DATEN";
+  std::filesystem::create_directories(other);
+  ASSERT_TRUE(plat::table::WorkArea::Create(other / "H11DUP.DBF", {{"NAME", 'C', 10}},
+                                            plat::table::TableEngine::kDbfNtx)
+                  .ok());
+  {
+    plat::table::OpenOptions options;
+    options.path = other / "H11DUP.DBF";
+    options.alias = "FIX_OTHER";
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    for (const char* name : {"abtvert 1", "abtvert 2"}) {
+      ASSERT_TRUE((*area)->AppendBlank().ok());
+      ASSERT_TRUE((*area)->Put(1, plat::Value(std::string(name))).ok());
+    }
+    plat::table::IndexCreateOptions index;
+    index.file = other / "H11DUPK1.NTX";
+    index.key_expression = "NAME";
+    ASSERT_TRUE((*area)->CreateIndex(index).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  registry.push_back({"H11DUP", 1, R"(F:\ABTVERT\DATEN\)"});
+  SetTableRegistry(registry);
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
+  const std::string dump = Get(kDump);
+  EXPECT_NE(dump.find("CREATE TABLE IF NOT EXISTS `H11DUP` ("), std::string::npos);
+  EXPECT_NE(dump.find("CREATE TABLE IF NOT EXISTS `H11DUP_2` ("), std::string::npos);
+  const size_t first = dump.find("INSERT INTO `H11DUP` ");
+  const size_t second = dump.find("INSERT INTO `H11DUP_2` ");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(dump.find("(1, 'allgem');", first), std::string::npos);
+  EXPECT_NE(dump.find("(1, 'abtvert 1'),\r\n(2, 'abtvert 2');", second), std::string::npos);
+  EXPECT_NE(Get(kLog).find("UMBENANNT       Tabellenname doppelt    : H11DUP   H11DUP -> H11DUP_2"),
+            std::string::npos)
+      << Get(kLog);
+  (void)ExpectErrorsCounted();
+}
+
+TEST_F(SqlExportRunTest, MemoFilesInTwoSpellingsNeitherItsOwnLeaveTheTableOutNamed) {
+  AddTables({{"H11TW2", {{"NAME", 'C', 10}, {"NOTIZ", 'M', 10}}, {}, {{"eins", plat::Value::MakeMemo("Notiz")}}}});
+  const std::filesystem::path folder = root_ / "F" / "ALLGEM" / "DATEN";
+  std::filesystem::path memo;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.path().stem() == "H11TW2" && e.path().extension() != ".DBF") memo = e.path();
+  }
+  ASSERT_FALSE(memo.empty());
+  const std::string extension = memo.extension().string();
+  std::string upper = extension;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string lower = upper;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::filesystem::copy_file(memo, folder / ("h11TW2" + lower));
+  std::filesystem::rename(memo, folder / ("H11tw2" + upper));
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
+  EXPECT_EQ(Get(kDump).find("`H11TW2`"), std::string::npos);
+  const std::string log = Get(kLog);
+  const size_t named = log.find("IGNORIERT       Tabelle nicht lesbar    : H11TW2   "
+                                "Memodatei nicht eindeutig: ");
+  ASSERT_NE(named, std::string::npos) << log;
+  const std::string line = log.substr(named, log.find('\r', named) - named);
+  EXPECT_NE(line.find("H11tw2" + upper), std::string::npos) << line;
+  EXPECT_NE(line.find("h11TW2" + lower), std::string::npos) << line;
+}
+
+TEST_F(SqlExportRunTest, AWindowWhoseTablesDoNotOpenIsAFailedRun) {
+  // Another program holds a table EXCLUSIVE: the window does not open.
+  plat::table::OpenOptions options;
+  options.path = root_ / "F" / "ALLGEM" / "DATEN" / "STEXTE.DBF";
+  options.alias = "HOLDER";
+  options.mode = plat::table::ShareMode::kExclusive;
+  auto holder = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(holder.ok());
+  EXPECT_EQ(Export(), kJobTestFailed) << protocol_;
+  EXPECT_NE(protocol_.find("LINE ist gescheitert!\n"), std::string::npos) << protocol_;
 }
 
 class SqlExportLoadTest : public SqlExportRunTest {

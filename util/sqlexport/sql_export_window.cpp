@@ -391,6 +391,8 @@ void WIN_DBF_TO_SQL() {
     }
     if (!JUV_USE(table.name, alias, NtxIndexNames(table), "SHARED", table.folder)) {
       CloseTables(opened);
+      // Nothing goes out: a failed run, whatever a script meant to do next.
+      NoteJobOutcome(JobOutcome::kFailed);
       MELDUNG({.lines = {"Das Öffnen der Dateien für das Fenster 'WIN_DBF_TO_SQL'",
                          "ist gescheitert!", "Bitte versuchen Sie es später noch einmal!"},
                .picture = kPictureError});

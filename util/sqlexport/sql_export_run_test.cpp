@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include "util/batch/job_outcome.h"
 #include "util/batch/job_test_driver.h"
 #include "util/batch/testing/file_size_limit.h"
+#include "util/convert/memo_file_choice.h"
 #include "util/sqlexport/contact_split.h"
 #include "util/sqlexport/server_names.h"
 #include "util/sqlexport/sql_export_window.h"
@@ -1933,6 +1935,8 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
         testing::MakeRandomRoot(folder, dos, {.seed = seed, .engine = engine});
     ASSERT_EQ(made.error, "");
     std::cout << "stray memo files: " << made.strays << "\n";
+    std::cout << "memo file in two spellings: " << made.undecided_memo
+              << ", in two folders: " << made.twin << "\n";
     SetTableRegistry(made.registry);
     (void)server_->Sql("DROP DATABASE IF EXISTS juvtest");
     const int status = Export();
@@ -1943,14 +1947,35 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     const bool hidden = plat::CurrentSettings().deleted_hidden;
     bool named = false;  // a value not carried as stored
+    std::set<std::string> exported;  // SQL names taken by the tables before
     for (const TableRegistryRow& row : made.registry) {
-      SCOPED_TRACE(row.name);
+      SCOPED_TRACE(row.name + " in " + row.folder);
+      const bool second = row.folder != dos;
+      const std::filesystem::path table_folder = second ? testing::TwinFolder(folder) : folder;
+      // Its memo file in two spellings, neither its own: named, left out.
+      if (const std::optional<std::string> undecided =
+              convert::UndecidedMemoFile(row.folder + row.name + ".DBF")) {
+        named = true;
+        EXPECT_NE(log.find("IGNORIERT       Tabelle nicht lesbar    : " +
+                           plat::xbase::PadR(row.name, 9) + "Memodatei nicht eindeutig: "),
+                  std::string::npos)
+            << log;
+        continue;
+      }
       plat::table::OpenOptions options;
-      options.path = folder / plat::text::Cp1252ToUtf8(row.name + ".DBF");
+      options.path = table_folder / plat::text::Cp1252ToUtf8(row.name + ".DBF");
       options.alias = "CMP_RND";
       options.mode = plat::table::ShareMode::kShared;
       auto opened = plat::table::WorkArea::Open(options);
-      const std::string table = plat::text::Cp1252ToUtf8(row.name);
+      // A second table of one name goes out beside the first, renamed.
+      std::string table = plat::text::Cp1252ToUtf8(row.name);
+      if (opened.ok() && !exported.insert(row.name).second) {
+        table += "_2";
+        EXPECT_NE(log.find("UMBENANNT       Tabellenname doppelt    : " +
+                           plat::xbase::PadR(row.name, 9)),
+                  std::string::npos)
+            << log;
+      }
       if (!opened.ok()) {
         // A header no reader follows, a memo file that is missing or does
         // not open: the table is named and left out, the others go out.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -942,6 +945,21 @@ TEST_F(NtxToCdxSwapTest, ARunStartedAfterAKillAndTheExportBothMendTheTableFirst)
             std::string::npos);
 }
 
+TEST_F(NtxToCdxSwapTest, ASwapWhoseTableIsHeldIsLeftToItsOwner) {
+  ASSERT_EQ(KilledBefore(3), 7);
+  const std::map<std::string, std::string> midway = Tree(kTarget);
+  {
+    // Held as the converter holds it while it swaps: not interrupted, running.
+    auto held = plat::table::TableFile::Open(Host(std::string(kTarget) + "T.DBF"),
+                                             plat::table::ShareMode::kExclusive);
+    ASSERT_TRUE(held.ok());
+    EXPECT_EQ(RecoverSwap(std::string(kTarget) + "T.DBF").kind, SwapRecovery::Kind::kBusy);
+    EXPECT_TRUE(Tree(kTarget) == midway);
+  }
+  EXPECT_EQ(RecoverSwap(std::string(kTarget) + "T.DBF").kind, SwapRecovery::Kind::kUndone);
+  EXPECT_TRUE(Tree(kTarget) == before_);
+}
+
 TEST_F(NtxToCdxSwapTest, AStepTheSystemRefusesLeavesTheOldTableWholeAndSaysWhy) {
   for (int step = 1; step <= kSwapSteps; ++step) {
     SCOPED_TRACE(step);
@@ -973,17 +991,40 @@ TEST_F(NtxToCdxSwapTest, AStepTheSystemRefusesLeavesTheOldTableWholeAndSaysWhy) 
   }
 }
 
+// Makes `path` unchangeable (immutable for root, read-only else), or back;
+// false when the file system does not let us.
+bool SetUnchangeable(const std::string& path, bool on) {
+  if (::geteuid() != 0) {
+    std::error_code ec;
+    std::filesystem::permissions(path,
+                                 on ? std::filesystem::perms::owner_read
+                                    : std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::owner_write,
+                                 ec);
+    return !ec;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
 // A target the system does not let us change: the reason is the system's,
 // and the old table stays as it was.
 TEST_F(NtxToCdxSwapTest, AnUnchangeableTargetIsNamedByTheSystemsReason) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root changes any file";
-  std::filesystem::permissions(Host(std::string(kTarget) + "T.DBF"),
-                               std::filesystem::perms::owner_read);
+  const std::string dbf = Host(std::string(kTarget) + "T.DBF");
+  if (!SetUnchangeable(dbf, true)) GTEST_SKIP() << "the file system keeps no such mark";
+  struct Unmark {
+    std::string path;
+    ~Unmark() { (void)SetUnchangeable(path, false); }
+  } unmark{dbf};
   TestResponder lenient(TestResponder::Policy::kTakeDefault);
   ResponderScope scope(lenient);
   EXPECT_EQ(RunNtxToCdx(R"(E:\ALT\)", R"(F:\)").errors, 1);
-  std::filesystem::permissions(Host(std::string(kTarget) + "T.DBF"),
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::vector<std::string> lines;
   for (const auto& shown : lenient.shown()) {
     if (!shown.lines.empty() && shown.lines[0].rfind("Fehler bei der Konvertierung", 0) == 0)
@@ -992,6 +1033,9 @@ TEST_F(NtxToCdxSwapTest, AnUnchangeableTargetIsNamedByTheSystemsReason) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines.at(1).find("Zieldatei in Benutzung"), std::string::npos) << lines.at(1);
   EXPECT_NE(lines.at(1).find("Zieldatei nicht zu ändern"), std::string::npos) << lines.at(1);
+  EXPECT_TRUE(lines.at(1).find("Operation not permitted") != std::string::npos ||
+              lines.at(1).find("Permission denied") != std::string::npos)
+      << lines.at(1);
   EXPECT_EQ(lines.back(), "Die alte Zieldatei bleibt erhalten.");
   EXPECT_TRUE(Tree(kTarget) == before_);
 }

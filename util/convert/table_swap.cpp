@@ -1,17 +1,19 @@
 #include "util/convert/table_swap.h"
 
+#include <optional>
 #include <string_view>
 
 #include "framework/base/meldung.h"
 #include "framework/util/file_ops.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_map.h"
+#include "platform/table/table_file.h"
 #include "platform/xbase/text_functions.h"
 
 namespace juv::convert {
 namespace {
 
-SwapFaultHook& FaultHook() {
+SwapFaultHook& SwapFaultHookSlot() {
   static SwapFaultHook hook;
   return hook;
 }
@@ -22,15 +24,15 @@ std::string SwapShown(const std::string& path) { return plat::os::ShownPath(path
 
 // One step of a swap: the seam first, then the rename; the reason of a
 // failure in the operating system's words.
-std::string Rename(int step, const std::string& from, const std::string& to) {
-  if (FaultHook() && !FaultHook()({step, from, to})) {
+std::string SwapRename(int step, const std::string& from, const std::string& to) {
+  if (SwapFaultHookSlot() && !SwapFaultHookSlot()({step, from, to})) {
     return SwapShown(to) + ": Vorgang nicht zulässig (Test)";
   }
   const plat::os::OsStatus s = plat::os::FileRename(from, to, plat::os::IfExists::kReplace);
   return s.ok() ? std::string() : SwapShown(to) + ": " + s.message();
 }
 
-std::string JournalText(const SwapPlan& plan) {
+std::string SwapJournalText(const SwapPlan& plan) {
   std::string text = "TABELLE\t" + plan.target_file + "\r\n";
   for (const auto& [old, kept] : plan.aside) text += "BEISEITE\t" + old + "\t" + kept + "\r\n";
   for (const auto& [from, to] : plan.moves) text += "EIN\t" + from + "\t" + to + "\r\n";
@@ -38,7 +40,7 @@ std::string JournalText(const SwapPlan& plan) {
 }
 
 // The plan a journal holds; false when it is not one this program wrote.
-bool ReadJournal(const std::string& text, SwapPlan& plan) {
+bool ReadSwapJournal(const std::string& text, SwapPlan& plan) {
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
@@ -69,7 +71,7 @@ bool ReadJournal(const std::string& text, SwapPlan& plan) {
 
 // Back to the state before the swap: the new files under their temporary
 // names, the old ones in their places. Returns the files it could not put back.
-std::vector<std::string> Undo(const SwapPlan& plan, std::vector<std::string>& done) {
+std::vector<std::string> UndoSwap(const SwapPlan& plan, std::vector<std::string>& done) {
   std::vector<std::string> failed;
   for (auto it = plan.moves.rbegin(); it != plan.moves.rend(); ++it) {
     if (plat::os::FileExists(it->first) || !plat::os::FileExists(it->second)) continue;
@@ -99,7 +101,7 @@ std::vector<std::string> Undo(const SwapPlan& plan, std::vector<std::string>& do
 
 // The swap carried to its end: the rest of the new files in place, the old
 // ones removed. Returns the files it could not move or remove.
-std::vector<std::string> Finish(const SwapPlan& plan, std::vector<std::string>& done) {
+std::vector<std::string> FinishSwap(const SwapPlan& plan, std::vector<std::string>& done) {
   std::vector<std::string> failed;
   for (const auto& [from, to] : plan.moves) {
     if (!plat::os::FileExists(from)) continue;
@@ -122,7 +124,7 @@ std::vector<std::string> Finish(const SwapPlan& plan, std::vector<std::string>& 
   return failed;
 }
 
-std::string Joined(const std::vector<std::string>& items) {
+std::string SwapJoined(const std::vector<std::string>& items) {
   std::string out;
   for (const std::string& item : items) out += (out.empty() ? "" : ", ") + item;
   return out;
@@ -143,37 +145,37 @@ std::string AsideName(const std::string& file) {
   return folder + "~KA_" + file.substr(folder.size());
 }
 
-void SetSwapFaultHookForTest(SwapFaultHook hook) { FaultHook() = std::move(hook); }
+void SetSwapFaultHookForTest(SwapFaultHook hook) { SwapFaultHookSlot() = std::move(hook); }
 
 SwapResult SwapIntoPlace(const SwapPlan& plan) {
   const std::string journal = SwapJournalName(plan.target_file);
   // Written down, on disk, before the first rename.
-  if (const plat::os::OsStatus s = plat::os::WriteFileAtomic(journal, JournalText(plan)); !s.ok()) {
+  if (const plat::os::OsStatus s = plat::os::WriteFileAtomic(journal, SwapJournalText(plan)); !s.ok()) {
     return {.error = SwapShown(journal) + ": " + s.message(), .old_whole = true};
   }
   int step = 0;
   std::string error;
   for (const auto& [old, kept] : plan.aside) {
     (void)plat::os::FileDelete(kept);
-    error = Rename(++step, old, kept);
+    error = SwapRename(++step, old, kept);
     if (!error.empty()) break;
   }
   if (error.empty()) {
     for (const auto& [from, to] : plan.moves) {
-      error = Rename(++step, from, to);
+      error = SwapRename(++step, from, to);
       if (!error.empty()) break;
     }
   }
   if (!error.empty()) {
     // Undone at once; what cannot go back stays written down for the next open.
     std::vector<std::string> done;
-    const std::vector<std::string> failed = Undo(plan, done);
+    const std::vector<std::string> failed = UndoSwap(plan, done);
     if (failed.empty()) (void)plat::os::FileDelete(journal);
     return {.error = error, .old_whole = failed.empty()};
   }
   // The new table stands. What was set aside goes; what does not stays
   // written down, and the next open removes it.
-  bool removed = !FaultHook() || FaultHook()({++step, AsideName(plan.target_file), ""});
+  bool removed = !SwapFaultHookSlot() || SwapFaultHookSlot()({++step, AsideName(plan.target_file), ""});
   for (const auto& [old, kept] : plan.aside) {
     if (removed && !plat::os::FileDelete(kept).ok()) removed = false;
   }
@@ -215,13 +217,13 @@ SwapRecovery RecoverSwap(const std::string& target_file) {
     // The table has its files either way; a file whose place is taken is
     // not guessed over.
     out.kind = SwapRecovery::Kind::kUndone;
-    if (!back.empty()) out.lines.push_back("Zurückgelegt: " + Joined(back));
-    if (!kept.empty()) out.lines.push_back("Bleibt liegen (Platz belegt): " + Joined(kept));
+    if (!back.empty()) out.lines.push_back("Zurückgelegt: " + SwapJoined(back));
+    if (!kept.empty()) out.lines.push_back("Bleibt liegen (Platz belegt): " + SwapJoined(kept));
     return out;
   }
   SwapPlan plan;
   const plat::os::OsResult<std::string> text = plat::os::ReadWholeFile(journal);
-  if (!text.ok() || !ReadJournal(*text, plan)) {
+  if (!text.ok() || !ReadSwapJournal(*text, plan)) {
     out.kind = SwapRecovery::Kind::kFailed;
     out.lines.push_back("Journal nicht lesbar: " + SwapShown(journal));
     return out;
@@ -230,21 +232,35 @@ SwapRecovery RecoverSwap(const std::string& target_file) {
   std::vector<std::string> done;
   std::vector<std::string> failed;
   if (plat::os::FileExists(new_dbf)) {
-    failed = Undo(plan, done);
+    // The converter holds the old table EXCLUSIVE until its new DBF is in
+    // place: held, the swap is not interrupted but running elsewhere.
+    std::optional<plat::table::TableFile> held;
+    if (plat::os::FileExists(dbf)) {
+      plat::Result<plat::table::TableFile> lock =
+          plat::table::TableFile::Open(plat::os::HostPath(dbf), plat::table::ShareMode::kExclusive);
+      if (!lock.ok()) {
+        out.kind = SwapRecovery::Kind::kBusy;
+        out.lines.push_back("Der Austausch läuft gerade (die Tabelle ist belegt): " +
+                            lock.status().message());
+        return out;
+      }
+      held = std::move(lock).value();
+    }
+    failed = UndoSwap(plan, done);
     out.kind = SwapRecovery::Kind::kUndone;
     out.lines.push_back("Rückgängig gemacht, die alte Tabelle bleibt.");
-    if (!done.empty()) out.lines.push_back("Zurückgelegt: " + Joined(done));
+    if (!done.empty()) out.lines.push_back("Zurückgelegt: " + SwapJoined(done));
   } else if (plat::os::FileExists(dbf)) {
-    failed = Finish(plan, done);
+    failed = FinishSwap(plan, done);
     out.kind = SwapRecovery::Kind::kFinished;
     out.lines.push_back("Abgeschlossen, die neue Tabelle steht.");
-    if (!done.empty()) out.lines.push_back(Joined(done));
+    if (!done.empty()) out.lines.push_back(SwapJoined(done));
   } else {
     failed.push_back(SwapShown(dbf) + ": weder alt noch neu vorhanden");
   }
   if (!failed.empty()) {
     out.kind = SwapRecovery::Kind::kFailed;
-    out.lines.push_back("Nicht möglich: " + Joined(failed));
+    out.lines.push_back("Nicht möglich: " + SwapJoined(failed));
     out.lines.push_back("Journal bleibt: " + SwapShown(journal));
     return out;
   }
@@ -255,7 +271,8 @@ SwapRecovery RecoverSwap(const std::string& target_file) {
 bool RecoverInterruptedSwap(const std::string& target_file) {
   const SwapRecovery recovery = RecoverSwap(target_file);
   if (recovery.kind == SwapRecovery::Kind::kNone) return true;
-  const bool failed = recovery.kind == SwapRecovery::Kind::kFailed;
+  const bool failed = recovery.kind == SwapRecovery::Kind::kFailed ||
+                      recovery.kind == SwapRecovery::Kind::kBusy;
   std::vector<std::string> lines = {
       std::string(failed ? "Unterbrochener Austausch nicht aufzulösen: "
                          : "Unterbrochener Austausch aufgelöst: ") +

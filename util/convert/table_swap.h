@@ -48,12 +48,15 @@ struct SwapResult {
 SwapResult SwapIntoPlace(const SwapPlan& plan);
 
 struct SwapRecovery {
-  enum class Kind { kNone, kFinished, kUndone, kFailed };
+  // kBusy: the old table is held, so the swap is still running elsewhere.
+  enum class Kind { kNone, kFinished, kUndone, kFailed, kBusy };
   Kind kind = Kind::kNone;
   std::vector<std::string> lines;  // what was done, or why it could not be
 };
 
-// Finishes or undoes the swap the journal beside `target_file` records. Without
+// Finishes or undoes the swap the journal beside `target_file` records (an
+// undo only when it can hold the old table EXCLUSIVE, as the converter holds
+// it while it swaps; kBusy else, and nothing is touched). Without
 // a journal, a file set aside ("~KA_") whose place is free goes back; one whose
 // place is taken is named and stays. kNone when there was nothing to do.
 SwapRecovery RecoverSwap(const std::string& target_file);

@@ -3,9 +3,13 @@
 // script (header, one block per table, foreign keys, timestamp moves,
 // dropped columns, schema supplement) and the export's error log.
 //
-// The run reads every table through the alias equal to its registry name,
-// which the export window keeps open SHARED; it locks nothing and changes no
-// table. Script and log are written beside their final names and renamed
+// The run reads every table through the alias equal to its registry name
+// (a second table of that name in another folder through `aliases`, and into
+// a table of its own name in the script), which the export window keeps open
+// SHARED; it locks nothing and changes no table. Each table is walked by
+// record number, whatever its orders: a record whose key another program
+// moves meanwhile goes out once, as it was when read, and the duplicate
+// check compares the keys as read. Script and log are written beside their final names and renamed
 // over them at the end, readable by their owner only (the script carries
 // the card-number fields as stored): an interrupted run leaves the old
 // files as they were.

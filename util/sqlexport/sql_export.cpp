@@ -730,9 +730,6 @@ class KeySet {
     if (expected > 0) slots_.reserve(expected);
   }
 
-  // Whether keys are only listed: a key is judged at once, without a look-up.
-  bool Listing() const { return !index_; }
-
   // Asks the processor for what the check of a key with this hash will read.
   void Prefetch(uint32_t hash) const {
     if (index_) index_->Prefetch(hash);
@@ -1129,8 +1126,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   };
 
   // Records of a table whose rows are not written from copies (memo,
-  // extra columns), and all records once the keys need a look-up (see
-  // KeySet), are read a batch ahead of the duplicate check: the check's
+  // extra columns) are read a batch ahead of the duplicate check: the check's
   // slots for the whole batch are asked for first, so that their cache
   // misses overlap instead of costing a memory round trip per record. A
   // batch holds each record's key and its values without the row number,
@@ -1195,18 +1191,19 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   plat::Status s = area->GoTop();
   bool more = s.ok() && !area->eof();
   if (writer.copyable() && extras.empty()) {
-    // While the keys need no look-up, the walk first copies the fields of
-    // a run of records and moves on, then their keys are judged and their
-    // rows written straight into the script from the copies: the walk's
-    // reads overlap, where work that branches on a record's bytes as soon
-    // as they arrive would wait for each read in turn.
+    // The walk first copies the fields of a run of records and moves on,
+    // then their keys are judged and their rows written straight into the
+    // script from the copies: the walk's reads overlap, where work that
+    // branches on a record's bytes as soon as they arrive would wait for
+    // each read in turn. The keys are judged from what was read, so a
+    // look-up reads no record again and the walk stays where it is.
     DumpOut script(*dump_);
     ByteBuffer record_key;
     constexpr size_t kRun = 64;
     const size_t image_size = writer.image_size();
     std::unique_ptr<char[]> images = std::make_unique_for_overwrite<char[]>(kRun * image_size);
     std::array<plat::table::RecNo, kRun> recnos{};
-    while (more && seen.Listing()) {
+    while (more) {
       size_t n = 0;
       for (; n < kRun && more; ++n) {
         recnos[n] = area->recno();

@@ -17,7 +17,8 @@ namespace juv::convert {
 // Why the memo file of the table `dbf` (a system path) is undecided: two or
 // more case variants of the memo file its version byte names, none of them
 // the DBF's name with the memo extension (in the DBF extension's case or in
-// lower case). Nullopt when the choice is clear or the table has no memos.
+// lower case). Nullopt when the choice is clear or the table has no memos
+// (a header that does not read counts as one with memos of either kind).
 std::optional<std::string> UndecidedMemoFile(const std::string& dbf);
 
 }  // namespace juv::convert

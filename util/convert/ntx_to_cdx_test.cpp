@@ -1,8 +1,7 @@
 #include "util/convert/ntx_to_cdx.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -941,8 +940,7 @@ TEST_F(NtxToCdxSwapTest, ARunStartedAfterAKillAndTheExportBothMendTheTableFirst)
   ASSERT_TRUE(ExportTable("T", 1, {}, state, {}));
   EXPECT_EQ(responder.shown().front().lines.at(1), "Abgeschlossen, die neue Tabelle steht.");
   ExpectConverted();
-  EXPECT_NE(Read(R"(C:\Tonvera\_TXT_Export_\ALLGEM\DATEN\T.TXT)").find("erste"),
-            std::string::npos);
+  EXPECT_NE(Read(R"(C:\Tonvera\_TXT_Export_\ALLGEM\DATEN\T.TXT)").find("erste"), std::string::npos);
 }
 
 TEST_F(NtxToCdxSwapTest, ASwapWhoseTableIsHeldIsLeftToItsOwner) {
@@ -996,11 +994,11 @@ TEST_F(NtxToCdxSwapTest, AStepTheSystemRefusesLeavesTheOldTableWholeAndSaysWhy) 
 bool SetUnchangeable(const std::string& path, bool on) {
   if (::geteuid() != 0) {
     std::error_code ec;
-    std::filesystem::permissions(path,
-                                 on ? std::filesystem::perms::owner_read
-                                    : std::filesystem::perms::owner_read |
-                                          std::filesystem::perms::owner_write,
-                                 ec);
+    std::filesystem::permissions(
+        path,
+        on ? std::filesystem::perms::owner_read
+           : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        ec);
     return !ec;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

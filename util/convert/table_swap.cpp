@@ -150,7 +150,8 @@ void SetSwapFaultHookForTest(SwapFaultHook hook) { SwapFaultHookSlot() = std::mo
 SwapResult SwapIntoPlace(const SwapPlan& plan) {
   const std::string journal = SwapJournalName(plan.target_file);
   // Written down, on disk, before the first rename.
-  if (const plat::os::OsStatus s = plat::os::WriteFileAtomic(journal, SwapJournalText(plan)); !s.ok()) {
+  if (const plat::os::OsStatus s = plat::os::WriteFileAtomic(journal, SwapJournalText(plan));
+      !s.ok()) {
     return {.error = SwapShown(journal) + ": " + s.message(), .old_whole = true};
   }
   int step = 0;
@@ -175,7 +176,8 @@ SwapResult SwapIntoPlace(const SwapPlan& plan) {
   }
   // The new table stands. What was set aside goes; what does not stays
   // written down, and the next open removes it.
-  bool removed = !SwapFaultHookSlot() || SwapFaultHookSlot()({++step, AsideName(plan.target_file), ""});
+  bool removed =
+      !SwapFaultHookSlot() || SwapFaultHookSlot()({++step, AsideName(plan.target_file), ""});
   for (const auto& [old, kept] : plan.aside) {
     if (removed && !plat::os::FileDelete(kept).ok()) removed = false;
   }
@@ -271,12 +273,12 @@ SwapRecovery RecoverSwap(const std::string& target_file) {
 bool RecoverInterruptedSwap(const std::string& target_file) {
   const SwapRecovery recovery = RecoverSwap(target_file);
   if (recovery.kind == SwapRecovery::Kind::kNone) return true;
-  const bool failed = recovery.kind == SwapRecovery::Kind::kFailed ||
-                      recovery.kind == SwapRecovery::Kind::kBusy;
-  std::vector<std::string> lines = {
-      std::string(failed ? "Unterbrochener Austausch nicht aufzulösen: "
-                         : "Unterbrochener Austausch aufgelöst: ") +
-      SwapShown(target_file)};
+  const bool failed =
+      recovery.kind == SwapRecovery::Kind::kFailed || recovery.kind == SwapRecovery::Kind::kBusy;
+  std::vector<std::string> lines = {std::string(failed
+                                                    ? "Unterbrochener Austausch nicht aufzulösen: "
+                                                    : "Unterbrochener Austausch aufgelöst: ") +
+                                    SwapShown(target_file)};
   lines.insert(lines.end(), recovery.lines.begin(), recovery.lines.end());
   MELDUNG({.lines = std::move(lines), .picture = failed ? kPictureError : kPictureWarning});
   return !failed;

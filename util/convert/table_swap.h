@@ -28,7 +28,7 @@
 namespace juv::convert {
 
 struct SwapPlan {
-  std::string target_file;                                  // the table's DBF
+  std::string target_file;                                 // the table's DBF
   std::vector<std::pair<std::string, std::string>> aside;  // old name, name aside
   std::vector<std::pair<std::string, std::string>> moves;  // new file, its place; DBF last
 };

@@ -3,9 +3,12 @@
 // apart from another spelling is named and left out.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "framework/base/left_out.h"
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/text_export.h"
+#include "util/sqlexport/testing/random_root.h"
 
 namespace juv::convert {
 namespace {
@@ -72,6 +75,52 @@ TEST_F(TextExportRegistryTest, MemoFilesInTwoSpellingsNeitherItsOwnLeaveTheTable
   EXPECT_EQ(RunExport(state, display_, CodePage::kNone).converted, 1);
   EXPECT_NE(Read(R"(C:\Tonvera\_TXT_Export_\ALLGEM\DATEN\H11TW2.TXT)").find("Notiz"),
             std::string::npos);
+}
+
+// Random roots (twin tables and memo files in two spellings drawn among
+// them): every registered table is written into its own export folder or
+// named as left out, and the run's gaps are exactly those.
+TEST_F(TextExportRegistryTest, EveryTableOfARandomRootIsWrittenOrNamed) {
+  for (const uint64_t seed : sqlexport::testing::EdgeSeeds("1-4")) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::string folder = "R" + std::to_string(seed);
+    const sqlexport::testing::RandomRoot made = sqlexport::testing::MakeRandomRoot(
+        root_ / "F" / folder / "DATEN", "F:\\" + folder + "\\DATEN\\",
+        {.seed = seed,
+         .engine = seed % 2 == 0 ? plat::table::TableEngine::kFoxCdx
+                                 : plat::table::TableEngine::kDbfNtx});
+    ASSERT_EQ(made.error, "");
+    std::cout << "random root seed " << seed
+              << ": memo file in two spellings: " << made.undecided_memo
+              << ", in two folders: " << made.twin << "\n";
+    SetTableRegistry(made.registry);
+    ForgetLeftOut();
+    TestResponder lenient(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(lenient);
+    ConvertState state;
+    const RunCounts counts = RunExport(state, display_, CodePage::kNone);
+    EXPECT_EQ(counts.converted + counts.failed, static_cast<int>(made.registry.size()));
+    int written = 0;
+    for (const TableRegistryRow& row : made.registry) {
+      const std::string text = ExportFolder(row.folder, "F:", kExportRoot) + row.name + ".TXT";
+      const bool undecided = row.name == made.undecided_memo;
+      if (Exists(text)) {
+        ++written;
+        EXPECT_FALSE(undecided) << row.name;
+      } else {
+        bool named = false;
+        for (const auto& shown : lenient.shown()) {
+          named = named || (!shown.lines.empty() &&
+                            shown.lines[0] == "Fehler beim Konvertieren: " + row.name);
+        }
+        EXPECT_TRUE(named) << row.name << " in " << row.folder;
+      }
+    }
+    EXPECT_EQ(written, counts.converted);
+    // A failed table is a gap of the run, and only those are.
+    EXPECT_GE(LeftOutSoFar().count, counts.failed);
+    std::filesystem::remove_all(Host(kExportRoot));
+  }
 }
 
 }  // namespace

@@ -768,7 +768,7 @@ class KeySet {
 
   size_t expected_;
   ByteBuffer keys_;  // every key added, one after the other
-  std::vector<size_t, plat::table::BigAllocator<size_t>> ends_;  // end of key n in keys_
+  std::vector<size_t, plat::table::BigAllocator<size_t>> ends_;       // end of key n in keys_
   std::vector<uint64_t, plat::table::BigAllocator<uint64_t>> slots_;  // while listing
   std::optional<KeyIndex> index_;
 };
@@ -817,8 +817,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     for (int n = 2; dumped_.contains(unique); ++n) unique = sql_name + "_" + std::to_string(n);
     WriteErrorLog("WRITE", "UMBENANNT       Tabellenname doppelt    : " +
                                plat::xbase::PadR(cDatei, 9) + Shown(sql_name) + " -> " +
-                               Shown(unique) + " (" +
-                               plat::os::SystemPath(area->path()) + ")");
+                               Shown(unique) + " (" + plat::os::SystemPath(area->path()) + ")");
     ++nErrors;
     sql_name = std::move(unique);
   }

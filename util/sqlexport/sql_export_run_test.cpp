@@ -697,13 +697,11 @@ TEST_F(SqlExportRunTest, ATableCutShortGoesOutWithTheRecordsItHoldsAndNamesTheRe
   // the header and the index still count is named as missing.
   ASSERT_EQ(Drive("WIN_DBF_TO_SQL", start + "13\n"), kExportedWithGap) << protocol_;
   CloseWindow();
-  EXPECT_NE(protocol_.find("LINE Tabellen konvertiert: " + std::to_string(tables) +
-                           "\nLINE Fehler: 3\n"),
-            std::string::npos)
+  EXPECT_NE(
+      protocol_.find("LINE Tabellen konvertiert: " + std::to_string(tables) + "\nLINE Fehler: 3\n"),
+      std::string::npos)
       << protocol_;
-  EXPECT_NE(protocol_.find(" fehlen in der Datei: SKUND\n"),
-            std::string::npos)
-      << protocol_;
+  EXPECT_NE(protocol_.find(" fehlen in der Datei: SKUND\n"), std::string::npos) << protocol_;
   EXPECT_NE(Get(kLog).find("FEHLT           Sätze laut Dateikopf    : SKUND    3, in der Datei 2 "
                            "und "),
             std::string::npos)
@@ -755,7 +753,10 @@ TEST_F(SqlExportRunTest, TwoTablesOfOneNameInTwoFoldersBothGoOut) {
 }
 
 TEST_F(SqlExportRunTest, MemoFilesInTwoSpellingsNeitherItsOwnLeaveTheTableOutNamed) {
-  AddTables({{"H11TW2", {{"NAME", 'C', 10}, {"NOTIZ", 'M', 10}}, {}, {{"eins", plat::Value::MakeMemo("Notiz")}}}});
+  AddTables({{"H11TW2",
+              {{"NAME", 'C', 10}, {"NOTIZ", 'M', 10}},
+              {},
+              {{"eins", plat::Value::MakeMemo("Notiz")}}}});
   const std::filesystem::path folder = root_ / "F" / "ALLGEM" / "DATEN";
   std::filesystem::path memo;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
@@ -772,8 +773,9 @@ TEST_F(SqlExportRunTest, MemoFilesInTwoSpellingsNeitherItsOwnLeaveTheTableOutNam
   ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   EXPECT_EQ(Get(kDump).find("`H11TW2`"), std::string::npos);
   const std::string log = Get(kLog);
-  const size_t named = log.find("IGNORIERT       Tabelle nicht lesbar    : H11TW2   "
-                                "Memodatei nicht eindeutig: ");
+  const size_t named = log.find(
+      "IGNORIERT       Tabelle nicht lesbar    : H11TW2   "
+      "Memodatei nicht eindeutig: ");
   ASSERT_NE(named, std::string::npos) << log;
   const std::string line = log.substr(named, log.find('\r', named) - named);
   EXPECT_NE(line.find("H11tw2" + upper), std::string::npos) << line;
@@ -1953,8 +1955,9 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       const bool second = row.folder != dos;
       const std::filesystem::path table_folder = second ? testing::TwinFolder(folder) : folder;
       // Its memo file in two spellings, neither its own: named, left out.
-      if (const std::optional<std::string> undecided =
-              convert::UndecidedMemoFile(row.folder + row.name + ".DBF")) {
+      const bool undecided = row.name == made.undecided_memo;
+      EXPECT_EQ(convert::UndecidedMemoFile(row.folder + row.name + ".DBF").has_value(), undecided);
+      if (undecided) {
         named = true;
         EXPECT_NE(log.find("IGNORIERT       Tabelle nicht lesbar    : " +
                            plat::xbase::PadR(row.name, 9) + "Memodatei nicht eindeutig: "),
@@ -1971,9 +1974,9 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
       std::string table = plat::text::Cp1252ToUtf8(row.name);
       if (opened.ok() && !exported.insert(row.name).second) {
         table += "_2";
-        EXPECT_NE(log.find("UMBENANNT       Tabellenname doppelt    : " +
-                           plat::xbase::PadR(row.name, 9)),
-                  std::string::npos)
+        EXPECT_NE(
+            log.find("UMBENANNT       Tabellenname doppelt    : " + plat::xbase::PadR(row.name, 9)),
+            std::string::npos)
             << log;
       }
       if (!opened.ok()) {

@@ -620,8 +620,7 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
   // Now and then a table's memo file in two spellings, neither the table's
   // own name ("tAB1.FPT" and "Tab1.fpt" beside "TAB1.DBF").
   if (r.OneIn(2)) {
-    const std::string extension =
-        o.engine == plat::table::TableEngine::kFoxCdx ? ".fpt" : ".dbt";
+    const std::string extension = o.engine == plat::table::TableEngine::kFoxCdx ? ".fpt" : ".dbt";
     for (const TableRegistryRow& row : out.registry) {
       const std::string upper_name = plat::text::Upper1252(row.name + extension);
       std::vector<std::filesystem::path> found;
@@ -630,9 +629,8 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
         if (plat::text::Upper1252(name) == upper_name) found.push_back(e.path());
       }
       if (found.size() != 1 || row.name.size() < 2) continue;
-      const std::string lower_first =
-          plat::text::Lower1252(row.name.substr(0, 1)) + row.name.substr(1) +
-          plat::text::Upper1252(extension);
+      const std::string lower_first = plat::text::Lower1252(row.name.substr(0, 1)) +
+                                      row.name.substr(1) + plat::text::Upper1252(extension);
       const std::string lower_rest =
           row.name.substr(0, 1) + plat::text::Lower1252(row.name.substr(1)) + extension;
       if (lower_first == row.name + plat::text::Upper1252(extension) ||
@@ -641,7 +639,8 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
       }
       std::error_code ec;
       std::filesystem::copy_file(found.front(), folder / plat::text::Cp1252ToUtf8(lower_rest), ec);
-      if (!ec) std::filesystem::rename(found.front(), folder / plat::text::Cp1252ToUtf8(lower_first), ec);
+      if (!ec)
+        std::filesystem::rename(found.front(), folder / plat::text::Cp1252ToUtf8(lower_first), ec);
       if (ec) {
         out.error = row.name + ": memo spellings";
         return out;

@@ -403,12 +403,14 @@ class ScriptResponder : public Responder {
   bool fault() const { return fault_; }
   void NoteFault(std::string_view why) {
     if (fault_.exchange(true)) return;
+    failed_before_fault_ = LastJobOutcome() == JobOutcome::kFailed;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       fault_reason_ = why;
     }
     Line("FAULT " + std::string(why));
   }
+  bool failed_before_fault() const { return failed_before_fault_; }
   // The first fault's text; empty without one.
   std::string fault_reason() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -492,6 +494,7 @@ class ScriptResponder : public Responder {
   bool password_due_ = false;
   std::atomic<bool> starting_{false};
   std::atomic<bool> fault_{false};
+  bool failed_before_fault_ = false;  // set with fault_
   std::string protocol_;  // guarded by mutex_
   std::string fault_reason_;  // guarded by mutex_
 };
@@ -967,6 +970,7 @@ struct RunState {
   JobStart started = JobStart::kRan;
   bool fault = false;
   size_t answers_left = 0;
+  bool failed_before_fault = false;  // the job had noted its failure when the fault came
   bool runtime_error = false;
   JobOutcome outcome = JobOutcome::kNone;
   bool ended = false;  // the program ended inside the job
@@ -975,6 +979,9 @@ struct RunState {
 };
 int StatusOfRun(const RunState& run) {
   if (run.started != JobStart::kRan) return kJobTestUsage;
+  // A script written for a run that goes through meets a box it has no
+  // answer for once the job has failed: the run failed.
+  if (run.fault && run.failed_before_fault) return kJobTestFailed;
   if (run.fault || run.answers_left > 0) return kJobTestScriptFault;
   if (run.runtime_error) return kJobTestFailed;
   const int status = StatusOfOutcome(run.outcome, run.ended);
@@ -1204,6 +1211,7 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
   const int status = StatusOfRun({.started = started,
                                   .fault = responder.fault(),
                                   .answers_left = responder.left(),
+                                  .failed_before_fault = responder.failed_before_fault(),
                                   .runtime_error = runtime_error,
                                   .outcome = LastJobOutcome(),
                                   .ended = ended,
@@ -1250,6 +1258,7 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
 int JobTestSession::FailingEndStatus() const {
   const int status = StatusOfRun({.fault = responder_.fault(),
                                   .answers_left = responder_.left(),
+                                  .failed_before_fault = responder_.failed_before_fault(),
                                   .outcome = LastJobOutcome(),
                                   .ended = true,
                                   .left_out = LeftOutSoFar().count,

@@ -71,7 +71,13 @@ RunCounts RunOverTables(const TableStep& step, ConvertState& state, const Conver
 
 void ConvertQuit() { JobQuit(); }
 
-TableRegistryRow RegisteredRowOrQuit(std::string_view table) {
+TableRegistryRow RegisteredRowOrQuit(std::string_view table, int position) {
+  if (position > 0) {
+    const std::vector<TableRegistryRow> rows = aJUVTables();
+    if (static_cast<size_t>(position) <= rows.size() && rows[position - 1].name == table) {
+      return rows[position - 1];
+    }
+  }
   std::optional<TableRegistryRow> row = FindRegisteredTable(table);
   if (!row) {
     MELDUNG({.lines = {"Datei ist nicht in aJUVTables: >" + std::string(table) + "<",

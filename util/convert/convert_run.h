@@ -75,9 +75,11 @@ RunCounts RunOverTables(const TableStep& step, ConvertState& state, const Conver
 // Ends the program at once from inside a run.
 [[noreturn]] void ConvertQuit();
 
-// The registry row of `table`; an unregistered name ends the program after
+// The registry row of `table`: the one at `position` (from 1) when it holds
+// that name, for two tables of one name may stand in two folders, else the
+// first of that name; an unregistered name ends the program after
 // "Datei ist nicht in aJUVTables: >" + name + "<".
-TableRegistryRow RegisteredRowOrQuit(std::string_view table);
+TableRegistryRow RegisteredRowOrQuit(std::string_view table, int position = 0);
 
 // PKUND on an installation whose data root contains "JUV" is converted only
 // after "~Ja". True when the table is to be left out.

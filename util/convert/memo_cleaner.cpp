@@ -113,7 +113,7 @@ void MemoCleanReport::Close() {
 
 bool CleanMemoTable(const std::string& table, int position, MemoCleanReport& report,
                     ConvertState& state, const ConvertDisplay& display) {
-  const TableRegistryRow row = RegisteredRowOrQuit(table);
+  const TableRegistryRow row = RegisteredRowOrQuit(table, position);
   const std::string& folder = row.folder;
   if (SkipPkund(table)) return true;
   const std::string file = folder + table + ".DBF";

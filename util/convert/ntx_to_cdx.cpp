@@ -23,6 +23,7 @@
 #include "util/batch/job_outcome.h"
 #include "util/batch/report_file.h"
 #include "util/convert/convert_run.h"
+#include "util/convert/table_swap.h"
 
 namespace juv::convert {
 namespace {
@@ -262,7 +263,7 @@ std::vector<std::string> OldTargetFiles(const std::string& target_file) {
 // Builds the target of one table under temporary names and puts it in
 // place. Returns the reason of a failure, empty on success.
 std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags,
-                        const std::string& target_file) {
+                        const std::string& target_file, bool* old_whole) {
   const std::string folder = Folder(target_file);
   const std::string name = target_file.substr(folder.size());
   const std::string temp_dbf = TemporaryName(folder, name);
@@ -279,7 +280,13 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
   if (plat::os::FileExists(target_file)) {
     plat::Result<table::TableFile> held =
         table::TableFile::Open(plat::os::HostPath(target_file), table::ShareMode::kExclusive);
-    if (!held.ok()) return "Zieldatei in Benutzung: " + Shown(target_file);
+    if (!held.ok()) {
+      // Held by another: in use; anything else in the operating system's words.
+      if (held.status().kind() == plat::Status::Kind::kLocked) {
+        return "Zieldatei in Benutzung: " + Shown(target_file);
+      }
+      return "Zieldatei nicht zu ändern: " + Shown(target_file) + ": " + held.status().message();
+    }
     old_lock = std::move(held).value();
   }
 
@@ -338,38 +345,24 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
   // The old table's memo, CDX and NTX files go aside first, so that a move
   // that fails can put them back: the old table must never be left with the
   // new one's memo file, nor the new one with the old one's. An old CDX
-  // goes also when the new table has none.
-  std::vector<std::pair<std::string, std::string>> aside;  // name, name aside
-  const auto put_back = [&aside] {
-    for (auto it = aside.rbegin(); it != aside.rend(); ++it) {
-      (void)plat::os::FileRename(it->second, it->first, plat::os::IfExists::kReplace);
-    }
-  };
+  // goes also when the new table has none. The swap is written down first
+  // (table_swap.h), so a kill on the way is finished or undone later.
+  SwapPlan plan{.target_file = target_file};
   for (const std::string& old : old_files) {
-    if (!plat::os::FileExists(old)) continue;
-    const std::string kept = folder + "~KA_" + old.substr(folder.size());
-    if (plat::os::FileExists(kept)) (void)plat::os::FileDelete(kept);
-    if (!plat::os::FileRename(old, kept, plat::os::IfExists::kReplace).ok()) {
-      put_back();
-      return "Fehler beim Ersetzen der Zieldatei: " + Shown(old);
-    }
-    aside.emplace_back(old, kept);
+    if (plat::os::FileExists(old)) plan.aside.emplace_back(old, AsideName(old));
   }
-  std::vector<std::pair<std::string, std::string>> moves;
-  if (has_memo) moves.emplace_back(temp_fpt, fpt);
-  if (has_cdx) moves.emplace_back(temp_cdx, cdx);
-  moves.emplace_back(temp_dbf, target_file);  // the table last, in one rename
-  for (size_t i = 0; i < moves.size(); ++i) {
-    if (!plat::os::FileRename(moves[i].first, moves[i].second, plat::os::IfExists::kReplace).ok()) {
-      // Back under their temporary names, which go on return.
-      for (size_t j = i; j-- > 0;) {
-        (void)plat::os::FileRename(moves[j].second, moves[j].first, plat::os::IfExists::kReplace);
-      }
-      put_back();
-      return "Fehler beim Ersetzen der Zieldatei: " + Shown(moves[i].second);
+  if (has_memo) plan.moves.emplace_back(temp_fpt, fpt);
+  if (has_cdx) plan.moves.emplace_back(temp_cdx, cdx);
+  plan.moves.emplace_back(temp_dbf, target_file);  // the table last, in one rename
+  const SwapResult swapped = SwapIntoPlace(plan);
+  if (!swapped.error.empty()) {
+    if (!swapped.old_whole) {
+      // What could not go back stays in the journal; the temporary files too.
+      temporaries.Release();
+      *old_whole = false;
     }
+    return "Fehler beim Ersetzen der Zieldatei: " + swapped.error;
   }
-  for (const auto& [old, kept] : aside) (void)plat::os::FileDelete(kept);
   temporaries.Release();
   return std::string();
 }
@@ -469,6 +462,12 @@ NtxToCdxCounts RunNtxToCdx(std::string_view source_root, std::string_view target
   for (size_t i = 0; i < rows.size(); ++i) {
     const TableRegistryRow& row = rows[i];
     const RowFiles files = FilesOf(row, source_root, target_root);
+    // A swap a kill interrupted is finished or undone before anything else.
+    if (!SameFile(files.source_file, files.target_file) &&
+        !RecoverInterruptedSwap(files.target_file)) {
+      left_out("Unterbrochener Austausch nicht aufzulösen: " + Shown(files.target_file));
+      continue;
+    }
     if (!plat::os::FileExists(files.source_file)) {
       MELDUNG({.lines = {"Quelldatei nicht vorhanden:", Shown(files.source_file),
                          "...wird übersprungen!"},
@@ -504,11 +503,16 @@ NtxToCdxCounts RunNtxToCdx(std::string_view source_root, std::string_view target
       continue;
     }
     Ampel("ROT", "kopiere...");
-    const std::string failed = BuildTarget(*source.area, source.tags, files.target_file);
+    bool old_whole = true;
+    const std::string failed =
+        BuildTarget(*source.area, source.tags, files.target_file, &old_whole);
     (void)source.area->Close();
     if (!failed.empty()) {
       MELDUNG({.lines = {"Fehler bei der Konvertierung: " + row.name, failed,
-                         "Die alte Zieldatei bleibt erhalten."},
+                         old_whole ? "Die alte Zieldatei bleibt erhalten."
+                                   : "Die alte Zieldatei ist unvollständig: " +
+                                         Shown(SwapJournalName(files.target_file)) +
+                                         " nennt, was fehlt."},
                .picture = kPictureError});
       left_out("Fehler bei der Konvertierung: " + row.name);
       continue;
@@ -541,6 +545,14 @@ bool StartNtxToCdx(std::string_view source_input, std::string_view target_input,
   if (store_inputs) store_inputs();
   const std::string source_root = TreeRoot(source);
   const std::string target_root = TreeRoot(target);
+  // Swaps a kill interrupted are finished or undone first, so that the dry
+  // pass sees every table whole.
+  for (const TableRegistryRow& row : aJUVTables()) {
+    const RowFiles files = FilesOf(row, source_root, target_root);
+    if (!SameFile(files.source_file, files.target_file)) {
+      (void)RecoverInterruptedSwap(files.target_file);
+    }
+  }
   const NtxToCdxPlan plan = PlanNtxToCdx(source_root, target_root);
   if (!WriteNtxToCdxReport(plan)) {
     NoteJobOutcome(JobOutcome::kFailed);

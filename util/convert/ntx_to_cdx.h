@@ -17,6 +17,8 @@
 // memos equal to the source) and renamed over it while the old table is
 // held EXCLUSIVE; the old target's memo files of either kind, CDX and NTX
 // files go aside meanwhile and are removed once the new files are in place.
+// Each swap is written down first (table_swap.h); a run first finishes or
+// undoes any swap a kill interrupted.
 // Any failure (a memo that cannot be carried too, named by record and
 // field) leaves the old target and counts a table error. A row whose
 // source and target are the same file is refused.

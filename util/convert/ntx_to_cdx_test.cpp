@@ -1,7 +1,13 @@
 #include "util/convert/ntx_to_cdx.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -18,6 +24,8 @@
 #include "util/batch/job_test_driver.h"
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/ntx_to_cdx_window.h"
+#include "util/convert/table_swap.h"
+#include "util/convert/text_export.h"
 #include "util/sqlexport/testing/edge_root.h"
 
 namespace juv::convert {
@@ -590,6 +598,8 @@ TEST_F(NtxToCdxTest, AFailedReplaceKeepsTheOldTablesMemos) {
   }
   ASSERT_FALSE(message.empty());
   EXPECT_EQ(message.back(), "Die alte Zieldatei bleibt erhalten.");
+  // The operating system's reason.
+  EXPECT_NE(message.at(1).find("Is a directory"), std::string::npos) << message.at(1);
   std::filesystem::remove_all(Host(std::string(kTarget) + "T.CDX"));
   EXPECT_TRUE(Tree(kTarget) == before);
   EXPECT_NE(Dump(std::string(kTarget) + "T.DBF").find("alte Notiz"), std::string::npos);
@@ -806,6 +816,226 @@ TEST_F(NtxToCdxTest, TheDemonstrationRootKeepsEveryMemo) {
       EXPECT_TRUE(OnlyNewTableFiles(Names(row.folder), plat::xbase::Upper(row.name)));
     }
   }
+}
+
+// The swap of a converted table stopped before each of its steps (a kill
+// in a process of its own, or the operating system refusing the step), then
+// started again: the table is whole at every point, nothing set aside stays,
+// and what was done is named.
+class NtxToCdxSwapTest : public NtxToCdxTest {
+ protected:
+  void SetUp() override {
+    NtxToCdxTest::SetUp();
+    // The old target: a dBASE table with its memo file and a key file, all
+    // of which go aside during the swap.
+    for (const std::string& name : Names(kTarget)) {
+      std::filesystem::remove(Host(std::string(kTarget) + name));
+    }
+    MakeTable(std::string(kTarget) + "T.DBF", {{"ALT", 'C', 3, 0}, {"NOTIZ", 'M', 10, 0}},
+              {{Value("alt"), Value::MakeMemo("alte Notiz")}});
+    MakeNtx(std::string(kTarget) + "T.DBF", std::string(kTarget) + "TK1.NTX", "ALT");
+    before_ = Tree(kTarget);
+    ASSERT_EQ(before_.size(), 3u);
+  }
+  void TearDown() override {
+    SetSwapFaultHookForTest({});
+    NtxToCdxTest::TearDown();
+  }
+
+  void PutBackTheOldTarget() {
+    for (const std::string& name : Names(kTarget)) {
+      std::filesystem::remove(Host(std::string(kTarget) + name));
+    }
+    for (const auto& [name, bytes] : before_) Write(std::string(kTarget) + name, bytes);
+  }
+
+  // The conversion in a process of its own, killed just before step `step`.
+  int KilledBefore(int step) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      SetSwapFaultHookForTest([step](const SwapStep& s) {
+        if (s.number == step) ::_exit(7);
+        return true;
+      });
+      TestResponder lenient(TestResponder::Policy::kTakeDefault);
+      ResponderScope scope(lenient);
+      (void)RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static bool SetAside(const std::vector<std::string>& names) {
+    return std::any_of(names.begin(), names.end(),
+                       [](const std::string& n) { return n.rfind("~K", 0) == 0; });
+  }
+
+  // The table converted: its new files and nothing beside them.
+  void ExpectConverted() {
+    const std::vector<std::string> names = Names(kTarget);
+    EXPECT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+    EXPECT_FALSE(SetAside(names)) << ::testing::PrintToString(names);
+    EXPECT_TRUE(Exists(std::string(kTarget) + "T.CDX"));
+    EXPECT_NE(Dump(std::string(kTarget) + "T.DBF").find("erste"), std::string::npos);
+  }
+
+  std::map<std::string, std::string> before_;
+};
+
+// Steps: the DBT and the NTX file aside (1, 2), the new FPT, CDX and DBF in
+// (3, 4, 5), the old files removed (6).
+constexpr int kSwapSteps = 6;
+
+TEST_F(NtxToCdxSwapTest, AKillAtEveryStepIsFinishedOrUndoneAndNamed) {
+  for (int step = 1; step <= kSwapSteps; ++step) {
+    SCOPED_TRACE(step);
+    PutBackTheOldTarget();
+    ASSERT_EQ(KilledBefore(step), 7);
+    ASSERT_TRUE(Exists(SwapJournalName(std::string(kTarget) + "T.DBF")));
+    TestResponder responder(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(responder);
+    ASSERT_TRUE(RecoverInterruptedSwap(std::string(kTarget) + "T.DBF"));
+    ASSERT_FALSE(responder.shown().empty());
+    const std::vector<std::string> named = responder.shown().back().lines;
+    ASSERT_GE(named.size(), 2u);
+    EXPECT_EQ(named[0].rfind("Unterbrochener Austausch aufgelöst: ", 0), 0u) << named[0];
+    if (step <= 5) {
+      // The new DBF was not in place yet: the old table as it was.
+      EXPECT_EQ(named[1], "Rückgängig gemacht, die alte Tabelle bleibt.");
+      EXPECT_TRUE(Tree(kTarget) == before_) << ::testing::PrintToString(Names(kTarget));
+      EXPECT_NE(Dump(std::string(kTarget) + "T.DBF").find("alte Notiz"), std::string::npos);
+    } else {
+      EXPECT_EQ(named[1], "Abgeschlossen, die neue Tabelle steht.");
+      ExpectConverted();
+    }
+    // A second look finds nothing to do.
+    EXPECT_EQ(RecoverSwap(std::string(kTarget) + "T.DBF").kind, SwapRecovery::Kind::kNone);
+    // Started again, the run converts the table.
+    EXPECT_EQ(RunNtxToCdx(R"(E:\ALT\)", R"(F:\)").converted, 1);
+    ExpectConverted();
+  }
+}
+
+TEST_F(NtxToCdxSwapTest, ARunStartedAfterAKillAndTheExportBothMendTheTableFirst) {
+  // The conversion's start: the swap is undone, named, and the table converted.
+  ASSERT_EQ(KilledBefore(4), 7);
+  {
+    TestResponder responder(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(responder);
+    EXPECT_EQ(RunNtxToCdx(R"(E:\ALT\)", R"(F:\)").converted, 1);
+    ASSERT_FALSE(responder.shown().empty());
+    EXPECT_EQ(responder.shown().front().lines.at(1),
+              "Rückgängig gemacht, die alte Tabelle bleibt.");
+  }
+  ExpectConverted();
+  // The text export's open of the table: the new table (DBF in place) is
+  // finished, then exported with its memos.
+  PutBackTheOldTarget();
+  ASSERT_EQ(KilledBefore(6), 7);
+  TestResponder responder(TestResponder::Policy::kTakeDefault);
+  ResponderScope scope(responder);
+  ConvertState state;
+  ASSERT_TRUE(ExportTable("T", 1, {}, state, {}));
+  EXPECT_EQ(responder.shown().front().lines.at(1), "Abgeschlossen, die neue Tabelle steht.");
+  ExpectConverted();
+  EXPECT_NE(Read(R"(C:\Tonvera\_TXT_Export_\ALLGEM\DATEN\T.TXT)").find("erste"), std::string::npos);
+}
+
+TEST_F(NtxToCdxSwapTest, ASwapWhoseTableIsHeldIsLeftToItsOwner) {
+  ASSERT_EQ(KilledBefore(3), 7);
+  const std::map<std::string, std::string> midway = Tree(kTarget);
+  {
+    // Held as the converter holds it while it swaps: not interrupted, running.
+    auto held = plat::table::TableFile::Open(Host(std::string(kTarget) + "T.DBF"),
+                                             plat::table::ShareMode::kExclusive);
+    ASSERT_TRUE(held.ok());
+    EXPECT_EQ(RecoverSwap(std::string(kTarget) + "T.DBF").kind, SwapRecovery::Kind::kBusy);
+    EXPECT_TRUE(Tree(kTarget) == midway);
+  }
+  EXPECT_EQ(RecoverSwap(std::string(kTarget) + "T.DBF").kind, SwapRecovery::Kind::kUndone);
+  EXPECT_TRUE(Tree(kTarget) == before_);
+}
+
+TEST_F(NtxToCdxSwapTest, AStepTheSystemRefusesLeavesTheOldTableWholeAndSaysWhy) {
+  for (int step = 1; step <= kSwapSteps; ++step) {
+    SCOPED_TRACE(step);
+    PutBackTheOldTarget();
+    SetSwapFaultHookForTest([step](const SwapStep& s) { return s.number != step; });
+    TestResponder lenient(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(lenient);
+    const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+    SetSwapFaultHookForTest({});
+    if (step <= 5) {
+      EXPECT_EQ(counts.errors, 1);
+      std::vector<std::string> lines;
+      for (const auto& shown : lenient.shown()) {
+        if (!shown.lines.empty() && shown.lines[0].rfind("Fehler bei der Konvertierung", 0) == 0)
+          lines = shown.lines;
+      }
+      ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lenient.shown().back().lines);
+      EXPECT_NE(lines.at(1).find("Vorgang nicht zulässig"), std::string::npos) << lines.at(1);
+      EXPECT_EQ(lines.back(), "Die alte Zieldatei bleibt erhalten.");
+      EXPECT_TRUE(Tree(kTarget) == before_) << ::testing::PrintToString(Names(kTarget));
+    } else {
+      // The new table stands; what could not be removed is written down
+      // and goes at the next open.
+      EXPECT_EQ(counts.converted, 1);
+      EXPECT_TRUE(SetAside(Names(kTarget)));
+      ASSERT_TRUE(RecoverInterruptedSwap(std::string(kTarget) + "T.DBF"));
+      ExpectConverted();
+    }
+  }
+}
+
+// Makes `path` unchangeable (immutable for root, read-only else), or back;
+// false when the file system does not let us.
+bool SetUnchangeable(const std::string& path, bool on) {
+  if (::geteuid() != 0) {
+    std::error_code ec;
+    std::filesystem::permissions(
+        path,
+        on ? std::filesystem::perms::owner_read
+           : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        ec);
+    return !ec;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+// A target the system does not let us change: the reason is the system's,
+// and the old table stays as it was.
+TEST_F(NtxToCdxSwapTest, AnUnchangeableTargetIsNamedByTheSystemsReason) {
+  const std::string dbf = Host(std::string(kTarget) + "T.DBF");
+  if (!SetUnchangeable(dbf, true)) GTEST_SKIP() << "the file system keeps no such mark";
+  struct Unmark {
+    std::string path;
+    ~Unmark() { (void)SetUnchangeable(path, false); }
+  } unmark{dbf};
+  TestResponder lenient(TestResponder::Policy::kTakeDefault);
+  ResponderScope scope(lenient);
+  EXPECT_EQ(RunNtxToCdx(R"(E:\ALT\)", R"(F:\)").errors, 1);
+  std::vector<std::string> lines;
+  for (const auto& shown : lenient.shown()) {
+    if (!shown.lines.empty() && shown.lines[0].rfind("Fehler bei der Konvertierung", 0) == 0)
+      lines = shown.lines;
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines.at(1).find("Zieldatei in Benutzung"), std::string::npos) << lines.at(1);
+  EXPECT_NE(lines.at(1).find("Zieldatei nicht zu ändern"), std::string::npos) << lines.at(1);
+  EXPECT_TRUE(lines.at(1).find("Operation not permitted") != std::string::npos ||
+              lines.at(1).find("Permission denied") != std::string::npos)
+      << lines.at(1);
+  EXPECT_EQ(lines.back(), "Die alte Zieldatei bleibt erhalten.");
+  EXPECT_TRUE(Tree(kTarget) == before_);
 }
 
 }  // namespace

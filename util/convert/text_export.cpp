@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "framework/access/orders_left_out.h"
 #include "framework/access/server_connect.h"
@@ -16,6 +17,8 @@
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 #include "util/batch/report_file.h"
+#include "util/convert/memo_file_choice.h"
+#include "util/convert/table_swap.h"
 
 namespace juv::convert {
 namespace {
@@ -94,7 +97,7 @@ std::string ExportFolder(std::string_view folder, std::string_view data_root,
 
 bool ExportTable(const std::string& table, int position, const ExportOptions& options,
                  ConvertState& state, const ConvertDisplay& display) {
-  const TableRegistryRow row = RegisteredRowOrQuit(table);
+  const TableRegistryRow row = RegisteredRowOrQuit(table, position);
   std::string folder = row.folder;
   if (SkipPkund(table)) return true;
   if (table.substr(0, 6) == "TERMIN") {
@@ -108,6 +111,15 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
     return false;
   }
   const std::string source = folder + table + ".DBF";
+  // A swap of the NTX-to-CDX conversion that a kill interrupted is finished
+  // or undone first, so that the table is read with its own files.
+  if (!RecoverInterruptedSwap(source)) return false;
+  if (const std::optional<std::string> undecided = UndecidedMemoFile(source)) {
+    // Never a guess between two memo files that may be another table's.
+    MELDUNG({.lines = {"Tabelle nicht als Text übertragbar: " + table, *undecided},
+             .picture = kPictureError});
+    return false;
+  }
   const std::string export_folder = ExportFolder(folder, PublicVars().Tonvera, options.cZielPfad);
   if (plat::os::FileExists(export_folder + table + ".DBF")) {
     // A table of that name in the export folder: it is never written over.

@@ -5,7 +5,10 @@
 // export root ("F:\ALLGEM\DATEN\" -> "C:\Tonvera\_TXT_Export_\ALLGEM\DATEN\").
 //
 // The source is opened shared and read by record number, deleted records
-// included; the export changes nothing in the tables. The text file is
+// included, so that each record goes out once while others change its key;
+// the export changes nothing in the tables but that it first finishes or
+// undoes a swap of the NTX-to-CDX conversion a kill interrupted. A table
+// whose memo file stands in two spellings, neither its own, is left out. The text file is
 // written under a temporary name, owner-only (it holds a whole table), and
 // renamed over the old file only when it is complete: a failure or a kill
 // leaves the old file as it was. Every value that an import of the file

@@ -57,7 +57,7 @@ bool PutInPlace(const std::vector<std::pair<std::string, std::string>>& moves,
 
 bool ImportTable(const std::string& table, int position, const ImportOptions& options,
                  ConvertState& state, const ConvertDisplay& display) {
-  const TableRegistryRow row = RegisteredRowOrQuit(table);
+  const TableRegistryRow row = RegisteredRowOrQuit(table, position);
   std::string folder = row.folder;
   if (SkipPkund(table)) return true;
   if (table.substr(0, 6) == "TERMIN" &&

@@ -19,6 +19,7 @@
 #include "framework/util/conversions.h"
 #include "framework/util/file_ops.h"
 #include "platform/os/clock.h"
+#include "platform/os/path_map.h"
 #include "platform/table/big_buffer.h"
 #include "platform/table/expression.h"
 #include "platform/table/field_class.h"
@@ -391,6 +392,11 @@ void SqlExport::SQL_Footer_Ergaenzen(const std::string& definer) {
 
 std::string SqlExport::DatabaseName() const { return Trimmed(cDatenbank); }
 
+std::string SqlExport::AliasOf(const std::string& cDatei, int nIndex) const {
+  const auto it = aliases.find(nIndex);
+  return it == aliases.end() ? cDatei : it->second;
+}
+
 std::string SqlExport::DumpFileName() const {
   return Replaced(cZielDateiName, "<JUV_DBNAME>", DatabaseName());
 }
@@ -592,9 +598,9 @@ class RowNumber {
   size_t first_ = 0;
 };
 
-// The keys written so far: per key 32 bits of its hash and the record that
-// holds it (0: the null record), one 64-bit slot each; the caller compares
-// the keys behind an equal hash in full.
+// The keys written so far: per key 32 bits of its hash and its number in
+// the caller's list, one 64-bit slot each; the caller compares the keys
+// behind an equal hash in full.
 class KeyIndex {
  public:
   explicit KeyIndex(size_t expected) {
@@ -627,10 +633,10 @@ class KeyIndex {
     ++count_;
   }
 
-  // Calls `same(recno)` for each record with this hash until it answers true;
-  // true then, else the record is added and the answer is false.
+  // Calls `same(id)` for each key with this hash until it answers true;
+  // true then, else key `id` is added and the answer is false.
   template <typename Same>
-  bool FindOrAdd(uint32_t hash, uint32_t recno, const Same& same) {
+  bool FindOrAdd(uint32_t hash, uint32_t id, const Same& same) {
     if ((count_ + 1) * 3 > (mask_ + 1) * 2) Grow();
     size_t i = hash & mask_;
     while (slots_[i] != 0) {
@@ -640,7 +646,7 @@ class KeyIndex {
       }
       i = (i + 1) & mask_;
     }
-    slots_[i] = (static_cast<uint64_t>(hash) << 32) | recno;
+    slots_[i] = (static_cast<uint64_t>(hash) << 32) | id;
     ++count_;
     return false;
   }
@@ -712,49 +718,58 @@ inline int CompareBytes(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-// The keys written so far. While they come in ascending byte order, as
-// they do when the walk's order is the key itself, a key above the last one
-// is new without a look-up, and the keys are only listed (hash and record,
-// in order). The first key out of that order puts the list into a
-// KeyIndex, which answers from then on.
+// The keys written so far, each as it was read: a record another program
+// changes after its read is judged by the key that went out, never by what
+// it holds now. While they come in ascending byte order, a key above the
+// last one is new without a look-up, and the keys are only listed. The
+// first key out of that order puts the list into a KeyIndex, which answers
+// from then on.
 class KeySet {
  public:
   explicit KeySet(size_t expected) : expected_(expected) {
-    if (expected > 0) listed_.reserve(expected);
+    if (expected > 0) slots_.reserve(expected);
   }
-
-  // Whether keys are only listed: a key is judged at once, without a look-up.
-  bool Listing() const { return !index_; }
 
   // Asks the processor for what the check of a key with this hash will read.
   void Prefetch(uint32_t hash) const {
     if (index_) index_->Prefetch(hash);
   }
 
-  // True when `key` (hash `hash`) repeats a key added before, judged by
-  // `same(recno)` behind an equal hash; else the key is added for `recno`.
-  template <typename Same>
-  bool Repeated(std::string_view key, uint32_t hash, uint32_t recno, const Same& same) {
+  // True when `key` (hash `hash`) repeats a key added before; else it is added.
+  bool Repeated(std::string_view key, uint32_t hash) {
     if (!index_) {
-      const int order = listed_.empty() ? 1 : CompareBytes(key, last_.View());
+      const int order = ends_.empty() ? 1 : CompareBytes(key, KeyAt(ends_.size() - 1));
       if (order > 0) {
-        last_.Clear();
-        last_.Append(key);
-        listed_.push_back((static_cast<uint64_t>(hash) << 32) | recno);
+        Add(key);
+        slots_.push_back((static_cast<uint64_t>(hash) << 32) | (ends_.size() - 1));
         return false;
       }
       if (order == 0) return true;
-      index_.emplace(std::max(expected_, listed_.size() + 1));
-      for (const uint64_t slot : listed_) index_->Insert(slot);
-      listed_ = {};
+      index_.emplace(std::max(expected_, slots_.size() + 1));
+      for (const uint64_t slot : slots_) index_->Insert(slot);
+      slots_ = {};
     }
-    return index_->FindOrAdd(hash, recno, same);
+    const auto id = static_cast<uint32_t>(ends_.size());
+    const bool repeated =
+        index_->FindOrAdd(hash, id, [&](uint32_t other) { return KeyAt(other) == key; });
+    if (!repeated) Add(key);
+    return repeated;
   }
 
  private:
+  void Add(std::string_view key) {
+    keys_.Append(key);
+    ends_.push_back(keys_.size());
+  }
+  std::string_view KeyAt(size_t id) const {
+    const size_t begin = id == 0 ? 0 : ends_[id - 1];
+    return keys_.View(begin, ends_[id] - begin);
+  }
+
   size_t expected_;
-  ByteBuffer last_;
-  std::vector<uint64_t, plat::table::BigAllocator<uint64_t>> listed_;
+  ByteBuffer keys_;  // every key added, one after the other
+  std::vector<size_t, plat::table::BigAllocator<size_t>> ends_;       // end of key n in keys_
+  std::vector<uint64_t, plat::table::BigAllocator<uint64_t>> slots_;  // while listing
   std::optional<KeyIndex> index_;
 };
 
@@ -767,7 +782,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
                              .picture = kPictureQuestion});
     if (key != 13) return true;
   }
-  WorkArea* area = plat::table::CurrentTableContext().Find(cDatei);
+  WorkArea* area = plat::table::CurrentTableContext().Find(AliasOf(cDatei, nIndex));
   if (area == nullptr) return true;
 
   const uint32_t records = area->RecordCount().ok() ? *area->RecordCount() : 0;
@@ -794,7 +809,18 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   if (hooks.show_datei) hooks.show_datei();
   SetStatic(5, Picture(records, "@E 9,999,999"));
 
-  const auto [sql_name, id_column] = GetSQL_TableName(cDatei);
+  auto [sql_name, id_column] = GetSQL_TableName(cDatei);
+  if (dumped_.contains(sql_name)) {
+    // A table of this name from another folder went out before: this one
+    // goes out beside it under a name of its own, not over it.
+    std::string unique = sql_name;
+    for (int n = 2; dumped_.contains(unique); ++n) unique = sql_name + "_" + std::to_string(n);
+    WriteErrorLog("WRITE", "UMBENANNT       Tabellenname doppelt    : " +
+                               plat::xbase::PadR(cDatei, 9) + Shown(sql_name) + " -> " +
+                               Shown(unique) + " (" + plat::os::SystemPath(area->path()) + ")");
+    ++nErrors;
+    sql_name = std::move(unique);
+  }
   const ResolvedKeys keys = GetSQL_Keys(cDatei, *area, fields);
   const std::vector<std::string> comments = Get_TableKommentare(cDatei);
 
@@ -944,7 +970,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
         null_key += '\x01';
       }
       if (!null) {
-        (void)seen.Repeated(null_key, KeyIndex::Hash(null_key), 0, [](uint32_t) { return false; });
+        (void)seen.Repeated(null_key, KeyIndex::Hash(null_key));
       }
     }
   }
@@ -957,23 +983,16 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   for (size_t i = 0; i < fields.size(); ++i) column_chars[i] = writer.created_chars(i);
   long progress_left = 1000 - rows % 1000;
   std::string key_value;
-  ByteBuffer other_key;
-  // Whether the record `recno` holds `key`; the area then goes back to
-  // `here` (0: it stays where the check left it).
-  auto holds_key = [&](uint32_t recno, std::string_view key, plat::table::RecNo here) {
-    if (recno == 0) return key == null_key;
-    if (!area->Goto(recno).ok()) return false;
-    other_key.Clear();
-    const bool has = key_of(other_key, false) && other_key.View() == key;
-    if (here != 0) (void)area->Goto(here);
-    return has;
-  };
   const auto shown = [](std::string_view bytes) { return Shown(bytes); };
   // A record whose key was written before (the area stands on it): a line
   // in the error log with its number, so that of two records with the
   // same key, blank ones too, the one left out can be found.
   auto log_repeated = [&] {
+    // The first order's key, shown as xBase programs show it; the walk
+    // itself goes by record number.
+    (void)area->SetOrder(1);
     (void)area->KeyValue(key_value);
+    (void)area->SetOrder(0);
     WriteErrorLog("WRITE",
                   "IGNORIERT       Key1-Doublette          : " + plat::xbase::PadR(cDatei, 9) +
                       "Satz " + std::to_string(area->recno()) + ", " + shown(key_value));
@@ -1106,8 +1125,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   };
 
   // Records of a table whose rows are not written from copies (memo,
-  // extra columns), and all records once the keys need a look-up (see
-  // KeySet), are read a batch ahead of the duplicate check: the check's
+  // extra columns) are read a batch ahead of the duplicate check: the check's
   // slots for the whole batch are asked for first, so that their cache
   // misses overlap instead of costing a memory round trip per record. A
   // batch holds each record's key and its values without the row number,
@@ -1137,11 +1155,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     const plat::table::RecNo here = area->eof() ? 0 : area->recno();
     for (const Pending& p : batch) {
       if (p.keyed) {
-        const std::string_view key = batch_keys.View(p.key_at, p.key_size);
-        // Equal hashes: the record that holds the key is read again and
-        // compared in full.
-        auto same = [&](uint32_t recno) { return holds_key(recno, key, here); };
-        if (seen.Repeated(key, p.hash, p.recno, same)) {
+        if (seen.Repeated(batch_keys.View(p.key_at, p.key_size), p.hash)) {
           (void)area->Goto(p.recno);
           log_repeated();
           if (here != 0) (void)area->Goto(here);
@@ -1168,22 +1182,27 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
     const char flag = area->deletion_byte();
     if (flag != ' ' && flag != '*') odd_flags.emplace_back(area->recno(), flag);
   };
-  (void)area->SetOrder(ordered ? 1 : 0);
+  // Record order, whatever orders the table has: another program that
+  // moves a record's key meanwhile moves it within an order, where a walk
+  // would meet it twice or not at all; by record number each goes out
+  // once, as it was when read.
+  (void)area->SetOrder(0);
   plat::Status s = area->GoTop();
   bool more = s.ok() && !area->eof();
   if (writer.copyable() && extras.empty()) {
-    // While the keys need no look-up, the walk first copies the fields of
-    // a run of records and moves on, then their keys are judged and their
-    // rows written straight into the script from the copies: the walk's
-    // reads of scattered records overlap, where work that branches on a
-    // record's bytes as soon as they arrive would wait for each read in turn.
+    // The walk first copies the fields of a run of records and moves on,
+    // then their keys are judged and their rows written straight into the
+    // script from the copies: the walk's reads overlap, where work that
+    // branches on a record's bytes as soon as they arrive would wait for
+    // each read in turn. The keys are judged from what was read, so a
+    // look-up reads no record again and the walk stays where it is.
     DumpOut script(*dump_);
     ByteBuffer record_key;
     constexpr size_t kRun = 64;
     const size_t image_size = writer.image_size();
     std::unique_ptr<char[]> images = std::make_unique_for_overwrite<char[]>(kRun * image_size);
     std::array<plat::table::RecNo, kRun> recnos{};
-    while (more && seen.Listing()) {
+    while (more) {
       size_t n = 0;
       for (; n < kRun && more; ++n) {
         recnos[n] = area->recno();
@@ -1201,8 +1220,7 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
           record_key.Clear();
           if (key_of(record_key, false)) {
             const std::string_view key = record_key.View();
-            auto same = [&](uint32_t recno) { return holds_key(recno, key, next); };
-            if (seen.Repeated(key, KeyIndex::Hash(key), recnos[j], same)) {
+            if (seen.Repeated(key, KeyIndex::Hash(key))) {
               (void)area->Goto(recnos[j]);
               log_repeated();
               if (next != 0) (void)area->Goto(next);
@@ -1466,7 +1484,8 @@ bool SqlExport::Convert_to_SQL() {
     for (size_t n = 1; n <= tables.size(); ++n) {
       const std::string& name = tables[n - 1].name;
       if (lAlleTabellenUebertragen || !Contains(kTeilSkip, name)) {
-        if (const auto bad = unreadable_tables.find(name); bad != unreadable_tables.end()) {
+        const std::string alias = AliasOf(name, static_cast<int>(n));
+        if (const auto bad = unreadable_tables.find(alias); bad != unreadable_tables.end()) {
           WriteErrorLog("WRITE", "IGNORIERT       Tabelle nicht lesbar    : " +
                                      plat::xbase::PadR(name, 9) + bad->second);
           ++nErrors;

@@ -3,9 +3,13 @@
 // script (header, one block per table, foreign keys, timestamp moves,
 // dropped columns, schema supplement) and the export's error log.
 //
-// The run reads every table through the alias equal to its registry name,
-// which the export window keeps open SHARED; it locks nothing and changes no
-// table. Script and log are written beside their final names and renamed
+// The run reads every table through the alias equal to its registry name
+// (a second table of that name in another folder through `aliases`, and into
+// a table of its own name in the script), which the export window keeps open
+// SHARED; it locks nothing and changes no table. Each table is walked by
+// record number, whatever its orders: a record whose key another program
+// moves meanwhile goes out once, as it was when read, and the duplicate
+// check compares the keys as read. Script and log are written beside their final names and renamed
 // over them at the end, readable by their owner only (the script carries
 // the card-number fields as stored): an interrupted run leaves the old
 // files as they were.
@@ -144,8 +148,11 @@ class SqlExport {
   std::string cEnde;
   long nErrors = 0;
   int nConverted = 0;  // tables Convert_File wrote whole in the last run
-  // Tables the table layer cannot read, and why: named and left out.
+  // Tables the table layer cannot read, and why, by alias: named and left out.
   std::map<std::string, std::string> unreadable_tables;
+  // The alias of each registry position whose table is not open under its
+  // own name: a later table of a name another folder holds as well.
+  std::map<int, std::string> aliases;
   ExportHooks hooks;
 
   // Appends the supplement to aSQL_Footer, its changes of exported tables
@@ -191,6 +198,9 @@ class SqlExport {
   // "CREATE", "WRITE" (a line, written with CR LF) or "CLOSE".
   void Protokoll(std::string_view mode, std::string_view line = {});
   void WriteErrorLog(std::string_view mode, std::string_view line = {});
+
+  // The alias of the table at registry position `nIndex`, named `cDatei`.
+  std::string AliasOf(const std::string& cDatei, int nIndex) const;
 
   // The database name as the run uses it.
   std::string DatabaseName() const;

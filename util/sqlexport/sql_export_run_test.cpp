@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -27,6 +29,7 @@
 #include "util/batch/job_outcome.h"
 #include "util/batch/job_test_driver.h"
 #include "util/batch/testing/file_size_limit.h"
+#include "util/convert/memo_file_choice.h"
 #include "util/sqlexport/contact_split.h"
 #include "util/sqlexport/server_names.h"
 #include "util/sqlexport/sql_export_window.h"
@@ -674,7 +677,7 @@ TEST_F(SqlExportRunTest, ContactSplitStopsWhereTheAccountsCannotBeRead) {
   EXPECT_EQ(plat::table::CurrentTableContext().Find("QSKUND"), nullptr) << "tables closed";
 }
 
-TEST_F(SqlExportRunTest, ATableThatCannotBeReadToItsEndIsAnError) {
+TEST_F(SqlExportRunTest, ATableCutShortGoesOutWithTheRecordsItHoldsAndNamesTheRest) {
   ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
   const std::string dump = Get(kDump);
   const size_t tables = aJUVTables().size();
@@ -690,29 +693,105 @@ TEST_F(SqlExportRunTest, ATableThatCannotBeReadToItsEndIsAnError) {
     std::filesystem::resize_file(dbf, header_length + 2 * record_length + record_length / 2);
   }
   const std::string start = "10\n13\nfield Datenbank=juvtest\npress Start\n";
-  // "~Abbruch" ends the program; the script of the run before stays.
-  EXPECT_EQ(Drive("WIN_DBF_TO_SQL", start + "27\n"), kJobTestFailed) << protocol_;
+  // The walk by record number ends with the last whole record; the record
+  // the header and the index still count is named as missing.
+  ASSERT_EQ(Drive("WIN_DBF_TO_SQL", start + "13\n"), kExportedWithGap) << protocol_;
   CloseWindow();
-  EXPECT_NE(protocol_.find("LINE Fehler beim Konvertieren: SKUND\nLINE Weiter oder Abbruch?\n"),
-            std::string::npos)
+  EXPECT_NE(
+      protocol_.find("LINE Tabellen konvertiert: " + std::to_string(tables) + "\nLINE Fehler: 3\n"),
+      std::string::npos)
       << protocol_;
-  EXPECT_EQ(Get(kDump), dump);
-  // "~Weiter" goes on; the table does not count as converted. The header's
-  // count of three records is named too.
-  ASSERT_EQ(Drive("WIN_DBF_TO_SQL", start + "10\n13\n"), kExportedWithGap) << protocol_;
-  CloseWindow();
-  EXPECT_NE(protocol_.find("LINE Tabellen konvertiert: " + std::to_string(tables - 1) +
-                           "\nLINE Fehler: 4\n"),
-            std::string::npos)
-      << protocol_;
+  EXPECT_NE(protocol_.find(" fehlen in der Datei: SKUND\n"), std::string::npos) << protocol_;
   EXPECT_NE(Get(kLog).find("FEHLT           Sätze laut Dateikopf    : SKUND    3, in der Datei 2 "
                            "und "),
             std::string::npos)
       << Get(kLog);
-  // The null record and the two records before the cut.
-  EXPECT_NE(Get(kLog).find("ABGEBROCHEN     Lesefehler              : SKUND    nach 3 Sätzen\r\n"),
+  EXPECT_NE(Get(kDump), dump);
+}
+
+TEST_F(SqlExportRunTest, TwoTablesOfOneNameInTwoFoldersBothGoOut) {
+  AddTables({{"H11DUP", {{"NAME", 'C', 10}}, {"NAME"}, {{"allgem"}}}});
+  const std::filesystem::path other = root_ / "F" / "ABTVERT" / "DATEN";
+  std::filesystem::create_directories(other);
+  ASSERT_TRUE(plat::table::WorkArea::Create(other / "H11DUP.DBF", {{"NAME", 'C', 10}},
+                                            plat::table::TableEngine::kDbfNtx)
+                  .ok());
+  {
+    plat::table::OpenOptions options;
+    options.path = other / "H11DUP.DBF";
+    options.alias = "FIX_OTHER";
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    for (const char* name : {"abtvert 1", "abtvert 2"}) {
+      ASSERT_TRUE((*area)->AppendBlank().ok());
+      ASSERT_TRUE((*area)->Put(1, plat::Value(std::string(name))).ok());
+    }
+    plat::table::IndexCreateOptions index;
+    index.file = other / "H11DUPK1.NTX";
+    index.key_expression = "NAME";
+    ASSERT_TRUE((*area)->CreateIndex(index).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  std::vector<TableRegistryRow> registry = aJUVTables();
+  registry.push_back({"H11DUP", 1, R"(F:\ABTVERT\DATEN\)"});
+  SetTableRegistry(registry);
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
+  const std::string dump = Get(kDump);
+  EXPECT_NE(dump.find("CREATE TABLE IF NOT EXISTS `H11DUP` ("), std::string::npos);
+  EXPECT_NE(dump.find("CREATE TABLE IF NOT EXISTS `H11DUP_2` ("), std::string::npos);
+  const size_t first = dump.find("INSERT INTO `H11DUP` ");
+  const size_t second = dump.find("INSERT INTO `H11DUP_2` ");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(dump.find("(1, 'allgem');", first), std::string::npos);
+  EXPECT_NE(dump.find("(1, 'abtvert 1'),\r\n(2, 'abtvert 2');", second), std::string::npos);
+  EXPECT_NE(Get(kLog).find("UMBENANNT       Tabellenname doppelt    : H11DUP   H11DUP -> H11DUP_2"),
             std::string::npos)
       << Get(kLog);
+  (void)ExpectErrorsCounted();
+}
+
+TEST_F(SqlExportRunTest, MemoFilesInTwoSpellingsNeitherItsOwnLeaveTheTableOutNamed) {
+  AddTables({{"H11TW2",
+              {{"NAME", 'C', 10}, {"NOTIZ", 'M', 10}},
+              {},
+              {{"eins", plat::Value::MakeMemo("Notiz")}}}});
+  const std::filesystem::path folder = root_ / "F" / "ALLGEM" / "DATEN";
+  std::filesystem::path memo;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.path().stem() == "H11TW2" && e.path().extension() != ".DBF") memo = e.path();
+  }
+  ASSERT_FALSE(memo.empty());
+  const std::string extension = memo.extension().string();
+  std::string upper = extension;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string lower = upper;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::filesystem::copy_file(memo, folder / ("h11TW2" + lower));
+  std::filesystem::rename(memo, folder / ("H11tw2" + upper));
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
+  EXPECT_EQ(Get(kDump).find("`H11TW2`"), std::string::npos);
+  const std::string log = Get(kLog);
+  const size_t named = log.find(
+      "IGNORIERT       Tabelle nicht lesbar    : H11TW2   "
+      "Memodatei nicht eindeutig: ");
+  ASSERT_NE(named, std::string::npos) << log;
+  const std::string line = log.substr(named, log.find('\r', named) - named);
+  EXPECT_NE(line.find("H11tw2" + upper), std::string::npos) << line;
+  EXPECT_NE(line.find("h11TW2" + lower), std::string::npos) << line;
+}
+
+TEST_F(SqlExportRunTest, AWindowWhoseTablesDoNotOpenIsAFailedRun) {
+  // Another program holds a table EXCLUSIVE: the window does not open.
+  plat::table::OpenOptions options;
+  options.path = root_ / "F" / "ALLGEM" / "DATEN" / "STEXTE.DBF";
+  options.alias = "HOLDER";
+  options.mode = plat::table::ShareMode::kExclusive;
+  auto holder = plat::table::WorkArea::Open(options);
+  ASSERT_TRUE(holder.ok());
+  EXPECT_EQ(Export(), kJobTestFailed) << protocol_;
+  EXPECT_NE(protocol_.find("LINE ist gescheitert!\n"), std::string::npos) << protocol_;
 }
 
 class SqlExportLoadTest : public SqlExportRunTest {
@@ -1858,6 +1937,8 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
         testing::MakeRandomRoot(folder, dos, {.seed = seed, .engine = engine});
     ASSERT_EQ(made.error, "");
     std::cout << "stray memo files: " << made.strays << "\n";
+    std::cout << "memo file in two spellings: " << made.undecided_memo
+              << ", in two folders: " << made.twin << "\n";
     SetTableRegistry(made.registry);
     (void)server_->Sql("DROP DATABASE IF EXISTS juvtest");
     const int status = Export();
@@ -1868,14 +1949,36 @@ class SqlExportRandomRootTest : public SqlExportLoadTest {
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     const bool hidden = plat::CurrentSettings().deleted_hidden;
     bool named = false;  // a value not carried as stored
+    std::set<std::string> exported;  // SQL names taken by the tables before
     for (const TableRegistryRow& row : made.registry) {
-      SCOPED_TRACE(row.name);
+      SCOPED_TRACE(row.name + " in " + row.folder);
+      const bool second = row.folder != dos;
+      const std::filesystem::path table_folder = second ? testing::TwinFolder(folder) : folder;
+      // Its memo file in two spellings, neither its own: named, left out.
+      const bool undecided = row.name == made.undecided_memo;
+      EXPECT_EQ(convert::UndecidedMemoFile(row.folder + row.name + ".DBF").has_value(), undecided);
+      if (undecided) {
+        named = true;
+        EXPECT_NE(log.find("IGNORIERT       Tabelle nicht lesbar    : " +
+                           plat::xbase::PadR(row.name, 9) + "Memodatei nicht eindeutig: "),
+                  std::string::npos)
+            << log;
+        continue;
+      }
       plat::table::OpenOptions options;
-      options.path = folder / plat::text::Cp1252ToUtf8(row.name + ".DBF");
+      options.path = table_folder / plat::text::Cp1252ToUtf8(row.name + ".DBF");
       options.alias = "CMP_RND";
       options.mode = plat::table::ShareMode::kShared;
       auto opened = plat::table::WorkArea::Open(options);
-      const std::string table = plat::text::Cp1252ToUtf8(row.name);
+      // A second table of one name goes out beside the first, renamed.
+      std::string table = plat::text::Cp1252ToUtf8(row.name);
+      if (opened.ok() && !exported.insert(row.name).second) {
+        table += "_2";
+        EXPECT_NE(
+            log.find("UMBENANNT       Tabellenname doppelt    : " + plat::xbase::PadR(row.name, 9)),
+            std::string::npos)
+            << log;
+      }
       if (!opened.ok()) {
         // A header no reader follows, a memo file that is missing or does
         // not open: the table is named and left out, the others go out.

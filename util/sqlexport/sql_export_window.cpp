@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "framework/access/parameter_files.h"
 #include "framework/access/server_connect.h"
@@ -30,6 +31,8 @@
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 #include "util/batch/job_outcome.h"
+#include "util/convert/memo_file_choice.h"
+#include "util/convert/table_swap.h"
 
 namespace juv::sqlexport {
 namespace {
@@ -352,32 +355,56 @@ void WIN_DBF_TO_SQL() {
   }
   std::vector<std::string> opened;
   std::map<std::string, std::string> unreadable;
-  for (const TableRegistryRow& table : aJUVTables()) {
+  std::map<int, std::string> aliases;
+  std::set<std::string> names;
+  const std::vector<TableRegistryRow> tables = aJUVTables();
+  for (size_t n = 1; n <= tables.size(); ++n) {
+    const TableRegistryRow& table = tables[n - 1];
+    // A second table of one name (in another folder) is opened from its
+    // own folder under an alias of its own: both go out.
+    std::string alias = table.name;
+    if (!names.insert(table.name).second) {
+      alias = table.name + "~" + std::to_string(n);
+      aliases[static_cast<int>(n)] = alias;
+    }
     // A table the table layer cannot read (its header, its fields, its
     // memo file) is left to the run to name; the others still go out.
     const std::string file = table.folder + table.name + ".DBF";
     if (!plat::os::FileExists(file)) {
       // A table the root lacks is named by the run, not the end of it.
-      unreadable[table.name] = file + ": Datei nicht vorhanden";
+      unreadable[alias] = file + ": Datei nicht vorhanden";
+      continue;
+    }
+    // A swap of the NTX-to-CDX conversion that a kill interrupted is
+    // finished or undone first, so that the table is read with its files.
+    if (!convert::RecoverInterruptedSwap(file)) {
+      unreadable[alias] = file + ": Unterbrochener Austausch nicht aufzulösen";
+      continue;
+    }
+    if (std::optional<std::string> why = convert::UndecidedMemoFile(file)) {
+      unreadable[alias] = std::move(*why);
       continue;
     }
     if (std::optional<std::string> why = WhyUnreadable(file)) {
-      unreadable[table.name] = std::move(*why);
+      unreadable[alias] = std::move(*why);
       continue;
     }
-    if (!JUV_DBF_USE(table.name, table.name, "SHARED")) {
+    if (!JUV_USE(table.name, alias, NtxIndexNames(table), "SHARED", table.folder)) {
       CloseTables(opened);
+      // Nothing goes out: a failed run, whatever a script meant to do next.
+      NoteJobOutcome(JobOutcome::kFailed);
       MELDUNG({.lines = {"Das Öffnen der Dateien für das Fenster 'WIN_DBF_TO_SQL'",
                          "ist gescheitert!", "Bitte versuchen Sie es später noch einmal!"},
                .picture = kPictureError});
       Ampel("GRÜN");
       return;
     }
-    opened.push_back(table.name);
+    opened.push_back(alias);
   }
   U_DBF_To_SQL_JUVGetDialog* form = U_DBF_To_SQL_Make(answer == 10);
   form->opened = std::move(opened);
   form->run.unreadable_tables = std::move(unreadable);
+  form->run.aliases = std::move(aliases);
   (void)SetWindowObject(kWindowName, static_cast<gui::Dialog*>(form));
   const std::string name = kWindowName;
   form->SetSlot(gui::Slot::kClose,

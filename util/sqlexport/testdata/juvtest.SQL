@@ -227,7 +227,7 @@ ENGINE=InnoDB AUTO_INCREMENT=5 DEFAULT CHARSET=latin1 COLLATE latin1_german2_ci;
 -- Daten für Tabelle `KUMLT`
 --
 INSERT INTO `KUMLT` (`id_KUMLT`, `name` ) VALUES
-(1, 'MUELLER'),
+(1, 'Müller'),
 (2, 'Meier'),
 (3, 'Zander');
 ALTER TABLE KUMLT AUTO_INCREMENT=4;

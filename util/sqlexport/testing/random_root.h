@@ -31,6 +31,7 @@
 #include "platform/base/value.h"
 #include "platform/table/table_engine.h"
 #include "platform/table/work_area.h"
+#include "platform/text/case_1252.h"
 #include "platform/text/cp1252.h"
 #include "util/sqlexport/testing/edge_root.h"
 #include "util/sqlexport/testing/memo_fault_root.h"
@@ -53,7 +54,18 @@ struct RandomRoot {
   // number) to text, for checking what a reader takes them from.
   std::map<std::tuple<std::string, uint32_t, int>, std::string> memos;
   std::string strays;  // the stray memo files drawn, for the log
+  // A table whose memo file stands in two spellings, neither its own name;
+  // empty when none was drawn.
+  std::string undecided_memo;
+  // A table copied into a second folder under the same name (the registry's
+  // last row, in `twin_folder` beside `folder`); empty when none was drawn.
+  std::string twin;
 };
+
+// The folder of a root's twin tables, beside its own.
+inline std::filesystem::path TwinFolder(const std::filesystem::path& folder) {
+  return folder.parent_path() / "DATEN2";
+}
 
 namespace internal {
 
@@ -604,6 +616,61 @@ inline RandomRoot MakeRandomRoot(const std::filesystem::path& folder, const std:
     const bool fpt = o.engine == plat::table::TableEngine::kFoxCdx;
     const std::string done = AddStrayMemoFiles(dbf, fpt, r);
     if (!done.empty()) out.strays += row.name + ": " + done;
+  }
+  // Now and then a table's memo file in two spellings, neither the table's
+  // own name ("tAB1.FPT" and "Tab1.fpt" beside "TAB1.DBF").
+  if (r.OneIn(2)) {
+    const std::string extension = o.engine == plat::table::TableEngine::kFoxCdx ? ".fpt" : ".dbt";
+    for (const TableRegistryRow& row : out.registry) {
+      const std::string upper_name = plat::text::Upper1252(row.name + extension);
+      std::vector<std::filesystem::path> found;
+      for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = plat::text::Utf8ToCp1252(e.path().filename().string());
+        if (plat::text::Upper1252(name) == upper_name) found.push_back(e.path());
+      }
+      if (found.size() != 1 || row.name.size() < 2) continue;
+      const std::string lower_first = plat::text::Lower1252(row.name.substr(0, 1)) +
+                                      row.name.substr(1) + plat::text::Upper1252(extension);
+      const std::string lower_rest =
+          row.name.substr(0, 1) + plat::text::Lower1252(row.name.substr(1)) + extension;
+      if (lower_first == row.name + plat::text::Upper1252(extension) ||
+          lower_rest == row.name + extension) {
+        continue;
+      }
+      std::error_code ec;
+      std::filesystem::copy_file(found.front(), folder / plat::text::Cp1252ToUtf8(lower_rest), ec);
+      if (!ec)
+        std::filesystem::rename(found.front(), folder / plat::text::Cp1252ToUtf8(lower_first), ec);
+      if (ec) {
+        out.error = row.name + ": memo spellings";
+        return out;
+      }
+      out.undecided_memo = row.name;
+      break;
+    }
+  }
+  // Now and then a table of one name in a second folder, with its files.
+  if (!out.registry.empty() && r.OneIn(2)) {
+    const TableRegistryRow row = out.registry[r.Below(out.registry.size())];
+    const std::filesystem::path twin = TwinFolder(folder);
+    std::filesystem::create_directories(twin);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      const std::string name = plat::text::Utf8ToCp1252(e.path().filename().string());
+      const size_t dot = name.find('.');
+      if (plat::text::Upper1252(name.substr(0, dot)) != plat::text::Upper1252(row.name)) continue;
+      std::filesystem::copy_file(e.path(), twin / e.path().filename(), ec);
+      if (ec) break;
+    }
+    if (ec) {
+      out.error = row.name + ": twin";
+      return out;
+    }
+    std::string twin_folder = dos_folder;
+    twin_folder.resize(twin_folder.size() - 1);  // the closing "\"
+    twin_folder += "2\\";
+    out.registry.push_back({row.name, row.key_count, twin_folder});
+    out.twin = row.name;
   }
   return out;
 }

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSeekJudgeSet = kTestData / "foreign-keys-3";
 
-std::string SeekJudgeBytes(const fs::path& path) {
+std::string CdxSeekJudgeBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -55,12 +55,12 @@ class CdxSeekJudgeTest : public ::testing::TestWithParam<ShareMode> {
       numbers_.push_back(record.substr(kSortgrNrAt, 6));
     }
     ASSERT_EQ(names_.size(), 3000u);
-    before_ = {SeekJudgeBytes(dir_ / "SORTGR.dbf"), SeekJudgeBytes(dir_ / "SORTGR.cdx")};
+    before_ = {CdxSeekJudgeBytes(dir_ / "SORTGR.dbf"), CdxSeekJudgeBytes(dir_ / "SORTGR.cdx")};
   }
 
   void ExpectFilesAsBefore() {
-    EXPECT_TRUE(SeekJudgeBytes(dir_ / "SORTGR.dbf") == before_[0]) << "the table changed";
-    EXPECT_TRUE(SeekJudgeBytes(dir_ / "SORTGR.cdx") == before_[1]) << "the index changed";
+    EXPECT_TRUE(CdxSeekJudgeBytes(dir_ / "SORTGR.dbf") == before_[0]) << "the table changed";
+    EXPECT_TRUE(CdxSeekJudgeBytes(dir_ / "SORTGR.cdx") == before_[1]) << "the index changed";
   }
 
   TestTempDir dir_;

@@ -138,6 +138,58 @@ std::optional<double> ConstantNumber(const ExprNode& n) {
   }
 }
 
+// Whether the text of `n` has one length for every record (Expression::
+// FixedLength). Numbers count as fixed: STR() of a computed one may widen
+// to twenty places, but a key cuts it to the length of the blank record's,
+// as the other programs cut it.
+bool FixedLengthOf(const ExprNode& n) {
+  const auto all_fixed = [&] {
+    for (const auto& a : n.args) {
+      if (!FixedLengthOf(*a)) return false;
+    }
+    return true;
+  };
+  const auto constant_from = [&](size_t i) {
+    for (; i < n.args.size(); ++i) {
+      if (!ConstantNumber(*n.args[i])) return false;
+    }
+    return true;
+  };
+  switch (n.op) {
+    case Op::kConst:
+      return true;
+    case Op::kField:
+      return n.field.type != 'M';
+    case Op::kCall:
+      switch (n.fn) {
+        case Fn::kStr:
+        case Fn::kStrZero:  // without a width, VAL() of a text of any length sets it
+          return constant_from(1) && (n.args.size() > 1 || FixedLengthOf(*n.args[0]));
+        case Fn::kSubstr:
+        case Fn::kLeft:
+        case Fn::kRight:
+        case Fn::kReplicate:
+          return FixedLengthOf(*n.args[0]) && constant_from(1);
+        case Fn::kPadr:
+        case Fn::kPadl:
+          return ConstantNumber(*n.args[1]).has_value();  // whatever it pads
+        case Fn::kStuff:
+          return FixedLengthOf(*n.args[0]) && FixedLengthOf(*n.args[3]) &&
+                 ConstantNumber(*n.args[1]) && ConstantNumber(*n.args[2]);
+        case Fn::kRtrim:
+        case Fn::kLtrim:
+        case Fn::kAlltrim:
+        case Fn::kStrtran:
+        case Fn::kIif:
+          return false;
+        default:
+          return all_fixed();
+      }
+    default:
+      return all_fixed();
+  }
+}
+
 // Whether `needle` occurs in `haystack`. A plain search costs haystack
 // times needle for a needle that almost matches everywhere, and PADR() makes
 // needles of 65 535 bytes: a FOR clause of another program must not make a
@@ -1201,6 +1253,7 @@ Result<Expression> Expression::Compile(std::string_view text, const ExprResolver
   Parser parser(text, resolver);
   Result<std::unique_ptr<ExprNode>> root = parser.Parse();
   if (!root.ok()) return root.status();
+  e.fixed_length_ = FixedLengthOf(**root);
   e.root_ = std::shared_ptr<const ExprNode>(std::move(*root));
   return e;
 }

@@ -114,10 +114,15 @@ class Expression {
     int decimals = 0;
   };
   NumberForm Number() const;
+  // Whether a text it gives has one length whatever the record: no memo, no
+  // trim, STRTRAN() or IIF(), every width, count and position a constant.
+  // Then the length of a blank record's key is that of every key.
+  bool FixedLength() const { return fixed_length_; }
 
  private:
   std::string text_;
   bool ansi_ = true;  // the tables' code page at compile time: 1252, else 858
+  bool fixed_length_ = false;
   std::shared_ptr<const ExprNode> root_;
 };
 

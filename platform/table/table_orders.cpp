@@ -370,12 +370,14 @@ Status TableOrders::CheckCdxFit(const Order& order, const std::filesystem::path&
 // the order is kept (NotSupported), the table opens. Only where our length
 // is one for every record (Expression::FixedLength) is it the blank
 // record's; an order of a key that trims or picks is left to the key
-// comparisons. A number in an NTX takes the header's width and decimals.
+// comparisons.
 Status TableOrders::CheckKeyLength(const Order& order, const std::filesystem::path& file,
                                    const char* kind) const {
   const char type = order.key_spec.type;
   const bool ntx = engine_ == TableEngine::kDbfNtx;
-  if (type == 'N' || (!ntx && type == 'D')) return Status::Ok();  // CheckCdxFit's
+  // An NTX number takes the header's width; CDX numbers and dates are
+  // CheckCdxFit's.
+  if (type == 'N' || (!ntx && type == 'D')) return Status::Ok();
   const size_t stored = static_cast<size_t>(order.index->key_length());
   const std::string named = file.string() + ": " + kind + " " + order.index->name() + " (" +
                             order.index->key_expression() + "): Schlüssellänge " +

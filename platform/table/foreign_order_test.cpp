@@ -27,6 +27,7 @@
 #include "platform/table/record_view.h"
 #include "platform/table/test_data.h"
 #include "platform/table/test_kept_orders.h"
+#include "platform/table/test_standing_record.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 #include "platform/text/case_1252.h"
@@ -112,37 +113,57 @@ std::map<std::string, std::vector<RecNo>> ExpectedSequences(const fs::path& expe
   return out;
 }
 
+// Copies table `dbf` of testdata/`set` and the `files` and `ntx` beside it
+// into `to`, writable, adding the copies' paths to `copied`.
+::testing::AssertionResult CopyForeignTable(const char* set, const char* dbf,
+                                            const std::vector<const char*>& files,
+                                            const std::vector<const char*>& ntx, const fs::path& to,
+                                            std::vector<fs::path>& copied) {
+  std::vector<const char*> names = files;
+  names.insert(names.end(), ntx.begin(), ntx.end());
+  names.push_back(dbf);
+  const fs::path from = kTestData / set;
+  for (const char* name : names) {
+    if (!fs::is_regular_file(from / name)) {
+      return ::testing::AssertionFailure() << "reference file missing: " << (from / name);
+    }
+    fs::copy_file(from / name, to / name);
+    fs::permissions(to / name, fs::perms::owner_write, fs::perm_options::add);
+    copied.push_back(to / name);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+Result<std::unique_ptr<WorkArea>> OpenForeignTable(const fs::path& dir, const char* dbf,
+                                                   const std::vector<const char*>& ntx,
+                                                   TableEngine engine, ShareMode mode) {
+  OpenOptions o{dir / dbf, "", mode, engine, {}};
+  for (const char* name : ntx) o.indexes.push_back(dir / name);
+  return WorkArea::Open(o);
+}
+
+std::vector<std::string> ForeignAllBytes(const std::vector<fs::path>& files) {
+  std::vector<std::string> out;
+  for (const fs::path& f : files) out.push_back(ForeignBytes(f));
+  return out;
+}
+
 class ForeignOrderTest : public ::testing::TestWithParam<ForeignTable> {
  protected:
   void SetUp() override {
     CurrentSettings() = ThreadSettings();
     const ForeignTable& t = GetParam();
-    std::vector<const char*> names = t.files;
-    names.insert(names.end(), t.ntx.begin(), t.ntx.end());
-    names.push_back(t.dbf);
-    const fs::path from = kTestData / t.set;
-    for (const char* name : names) {
-      ASSERT_TRUE(fs::is_regular_file(from / name)) << name;
-      fs::copy_file(from / name, dir_ / name);
-      fs::permissions(dir_ / name, fs::perms::owner_write, fs::perm_options::add);
-      files_.push_back(dir_ / name);
-    }
+    ASSERT_TRUE(CopyForeignTable(t.set, t.dbf, t.files, t.ntx, dir_.path(), files_));
     const std::string base = std::string(t.dbf).substr(0, std::string(t.dbf).find('.'));
-    expected_ = ExpectedSequences(from / (base + ".expected.txt"));
+    expected_ = ExpectedSequences(kTestData / t.set / (base + ".expected.txt"));
     ASSERT_FALSE(expected_.empty());
   }
   void TearDown() override { CurrentSettings() = ThreadSettings(); }
 
   Result<std::unique_ptr<WorkArea>> Open(ShareMode mode) {
-    OpenOptions o{dir_ / GetParam().dbf, "", mode, GetParam().engine, {}};
-    for (const char* name : GetParam().ntx) o.indexes.push_back(dir_ / name);
-    return WorkArea::Open(o);
+    return OpenForeignTable(dir_.path(), GetParam().dbf, GetParam().ntx, GetParam().engine, mode);
   }
-  std::vector<std::string> AllBytes() const {
-    std::vector<std::string> out;
-    for (const fs::path& f : files_) out.push_back(ForeignBytes(f));
-    return out;
-  }
+  std::vector<std::string> AllBytes() const { return ForeignAllBytes(files_); }
   bool NeverFollowed(const std::string& name) const {
     for (const char* n : GetParam().never_followed) {
       if (text::EqualIgnoringCase1252(n, name)) return true;
@@ -423,6 +444,8 @@ struct Foreign3Table {
   std::vector<Foreign3Order> orders;  // in the order list's sequence
 };
 
+constexpr char kForeign3[] = "foreign-keys-3";
+
 const Foreign3Table kForeign3Tables[] = {
     {"ZAHLEN3.dbf",
      {"ZAHLEN3.fpt", "ZAHLEN3.cdx"},
@@ -464,52 +487,22 @@ bool Foreign3Listed(const std::pair<const char*, const char*> (&list)[N], const 
   return false;
 }
 
-// The record the area stands on, as a key expression reads it.
-class Foreign3Record : public ExprRecord {
- public:
-  explicit Foreign3Record(WorkArea& area) : area_(area) {}
-  Value Field(int slot) const override {
-    Result<Value> v = area_.Get(slot + 1);
-    return v.ok() ? *v : Value();
-  }
-  bool Deleted() const override { return area_.deleted(); }
-  uint32_t RecNo() const override { return area_.recno(); }
-
- private:
-  WorkArea& area_;
-};
-
 class Foreign3OrderTest : public ::testing::TestWithParam<Foreign3Table> {
  protected:
   void SetUp() override {
     CurrentSettings() = ThreadSettings();
     const Foreign3Table& t = GetParam();
     table_ = std::string(t.dbf).substr(0, std::string(t.dbf).find('.'));
-    std::vector<const char*> names = t.files;
-    names.insert(names.end(), t.ntx.begin(), t.ntx.end());
-    names.push_back(t.dbf);
-    const fs::path from = kTestData / "foreign-keys-3";
-    for (const char* name : names) {
-      ASSERT_TRUE(fs::is_regular_file(from / name)) << name;
-      fs::copy_file(from / name, dir_ / name);
-      fs::permissions(dir_ / name, fs::perms::owner_write, fs::perm_options::add);
-      files_.push_back(dir_ / name);
-    }
-    expected_ = ExpectedSequences(from / (table_ + ".expected.txt"));
+    ASSERT_TRUE(CopyForeignTable(kForeign3, t.dbf, t.files, t.ntx, dir_.path(), files_));
+    expected_ = ExpectedSequences(kTestData / kForeign3 / (table_ + ".expected.txt"));
     ASSERT_EQ(expected_.size(), t.orders.size());
   }
   void TearDown() override { CurrentSettings() = ThreadSettings(); }
 
   Result<std::unique_ptr<WorkArea>> Open(ShareMode mode) {
-    OpenOptions o{dir_ / GetParam().dbf, "", mode, GetParam().engine, {}};
-    for (const char* name : GetParam().ntx) o.indexes.push_back(dir_ / name);
-    return WorkArea::Open(o);
+    return OpenForeignTable(dir_.path(), GetParam().dbf, GetParam().ntx, GetParam().engine, mode);
   }
-  std::vector<std::string> AllBytes() const {
-    std::vector<std::string> out;
-    for (const fs::path& f : files_) out.push_back(ForeignBytes(f));
-    return out;
-  }
+  std::vector<std::string> AllBytes() const { return ForeignAllBytes(files_); }
   // A whole number the field holds beyond a double's 15 digits.
   static bool BeyondADouble(WorkArea& a) {
     Result<Value> v = a.Get("K20");
@@ -530,7 +523,7 @@ class Foreign3OrderTest : public ::testing::TestWithParam<Foreign3Table> {
     if (!key.ok()) return out;
     for (RecNo recno = 1; recno <= count; ++recno) {
       EXPECT_TRUE(a.Goto(recno).ok());
-      Result<Value> value = key->Evaluate(Foreign3Record(a));
+      Result<Value> value = key->Evaluate(StandingRecord(a));
       EXPECT_TRUE(value.ok()) << value.status().ToString();
       if (!value.ok()) continue;
       (void)a.SetOrder(number);  // refused for a kept order, which controls all the same
@@ -623,7 +616,7 @@ TEST_P(Foreign3OrderTest, EveryOrderIsFollowedByteForByteOrKeptAndRefusesSeeks) 
         continue;
       }
       // A seek with the record's key finds it among the entries of that key.
-      Result<Value> value = a.OrderAt(number).key.Evaluate(Foreign3Record(a));
+      Result<Value> value = a.OrderAt(number).key.Evaluate(StandingRecord(a));
       ASSERT_TRUE(value.ok()) << value.status().ToString();
       Result<bool> hit = a.Seek(*value, {.soft = false});
       ASSERT_TRUE(hit.ok()) << hit.status().ToString();
@@ -671,13 +664,11 @@ TEST(Foreign3DateKeyTest, DateKeyOfTheCenturyOffIsFollowedWithItOff) {
   CurrentSettings() = ThreadSettings();
   CurrentSettings().century = false;
   TestTempDir dir;
-  const fs::path from = kTestData / "foreign-keys-3";
-  for (const char* name : {"ZAHLEN3N.dbf", "ZAHLEN3N.dbt", "Z3N4.ntx"}) {
-    fs::copy_file(from / name, dir / name);
-    fs::permissions(dir / name, fs::perms::owner_write, fs::perm_options::add);
-  }
-  Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(
-      {dir / "ZAHLEN3N.dbf", "", ShareMode::kReadOnly, TableEngine::kDbfNtx, {dir / "Z3N4.ntx"}});
+  std::vector<fs::path> copied;
+  ASSERT_TRUE(CopyForeignTable(kForeign3, "ZAHLEN3N.dbf", {"ZAHLEN3N.dbt"}, {"Z3N4.ntx"},
+                               dir.path(), copied));
+  Result<std::unique_ptr<WorkArea>> a = OpenForeignTable(
+      dir.path(), "ZAHLEN3N.dbf", {"Z3N4.ntx"}, TableEngine::kDbfNtx, ShareMode::kReadOnly);
   ASSERT_TRUE(a.ok()) << a.status().ToString();
   ASSERT_TRUE((*a)->KeptOrders().empty()) << (*a)->KeptOrders().front().why;
   ASSERT_TRUE((*a)->SetOrder(1).ok());

@@ -23,6 +23,7 @@
 #include "platform/table/index_key.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/test_data.h"
+#include "platform/table/test_standing_record.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 #include "platform/text/case_1252.h"
@@ -110,21 +111,6 @@ std::string ReadFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// The record the area stands on, as an order's key expression reads it.
-class StandingRecord : public ExprRecord {
- public:
-  explicit StandingRecord(WorkArea& area) : area_(area) {}
-  Value Field(int slot) const override {
-    Result<Value> v = area_.Get(slot + 1);
-    return v.ok() ? *v : Value();
-  }
-  bool Deleted() const override { return area_.deleted(); }
-  uint32_t RecNo() const override { return area_.recno(); }
-
- private:
-  WorkArea& area_;
-};
 
 // Two numeric NTX keys of one sign one unit of the 16th significant digit
 // apart, read as the integers of their digits (a double would blur it).

@@ -102,6 +102,10 @@ constexpr FnInfo kFunctions[] = {
     {"STRTRAN", Fn::kStrtran, 2, 5}, {"REPLICATE", Fn::kReplicate, 2, 2},
 };
 
+// Places before the point STR() gives a computed number (a value too wide
+// for them takes twenty, ComputedDigits).
+constexpr int kComputedDigits = 10;
+
 // The value of a subtree made of number literals and arithmetic alone, so
 // that a width written as a sum is judged like one written as a literal.
 std::optional<double> ConstantNumber(const ExprNode& n) {
@@ -131,6 +135,58 @@ std::optional<double> ConstantNumber(const ExprNode& n) {
     default:
       if (*b == 0) return 0.0;
       return n.op == Op::kDiv ? *a / *b : std::fmod(*a, *b);
+  }
+}
+
+// Whether the text of `n` has one length for every record (Expression::
+// FixedLength). Numbers count as fixed: STR() of a computed one may widen
+// to twenty places, but a key cuts it to the length of the blank record's,
+// as the other programs cut it.
+bool FixedLengthOf(const ExprNode& n) {
+  const auto all_fixed = [&] {
+    for (const auto& a : n.args) {
+      if (!FixedLengthOf(*a)) return false;
+    }
+    return true;
+  };
+  const auto constant_from = [&](size_t i) {
+    for (; i < n.args.size(); ++i) {
+      if (!ConstantNumber(*n.args[i])) return false;
+    }
+    return true;
+  };
+  switch (n.op) {
+    case Op::kConst:
+      return true;
+    case Op::kField:
+      return n.field.type != 'M';
+    case Op::kCall:
+      switch (n.fn) {
+        case Fn::kStr:
+        case Fn::kStrZero:  // without a width, VAL() of a text of any length sets it
+          return constant_from(1) && (n.args.size() > 1 || FixedLengthOf(*n.args[0]));
+        case Fn::kSubstr:
+        case Fn::kLeft:
+        case Fn::kRight:
+        case Fn::kReplicate:
+          return FixedLengthOf(*n.args[0]) && constant_from(1);
+        case Fn::kPadr:
+        case Fn::kPadl:
+          return ConstantNumber(*n.args[1]).has_value();  // whatever it pads
+        case Fn::kStuff:
+          return FixedLengthOf(*n.args[0]) && FixedLengthOf(*n.args[3]) &&
+                 ConstantNumber(*n.args[1]) && ConstantNumber(*n.args[2]);
+        case Fn::kRtrim:
+        case Fn::kLtrim:
+        case Fn::kAlltrim:
+        case Fn::kStrtran:
+        case Fn::kIif:
+          return false;
+        default:
+          return all_fixed();
+      }
+    default:
+      return all_fixed();
   }
 }
 
@@ -475,12 +531,13 @@ class Parser {
   // The width and decimals a number carries into STR() and into a numeric
   // NTX key, as the other programs carry them: a field its own; a literal
   // the decimals written; + and - the more decimals of the two, * their
-  // sum, / two (SET DECIMALS as it stands by default); a unary minus and
-  // DESCEND() those of their number. Other numbers (RECNO(), LEN(), a date
-  // difference) carry none. A computed number's width is ten digits before
-  // the point (twenty for a value too wide for ten, Evaluator::FormOf);
-  // VAL()'s comes from the text it reads, so it and what is computed from
-  // it are settled per record. Here: ten digits, VAL() without decimals.
+  // sum, / and % two (SET DECIMALS as it stands by default: STR(MENGE%7)
+  // is "         5.00"); a unary minus and DESCEND() those of their
+  // number. Other numbers (RECNO(), LEN(), a date difference) carry none.
+  // A computed number's width is ten digits before the point (twenty for a
+  // value too wide for ten, Evaluator::FormOf); VAL()'s comes from the
+  // text it reads, so it and what is computed from it are settled per
+  // record. Here: ten digits, VAL() without decimals.
   static void NumberFormOf(ExprNode& n) {
     using Width = ExprNode::Width;
     bool reads = false;
@@ -513,13 +570,13 @@ class Parser {
         return;
       case Op::kAdd:
       case Op::kSub:
-      case Op::kMod:
         computed(std::max(decimals_of(0), decimals_of(1)));
         return;
       case Op::kMul:
         computed(decimals_of(0) + decimals_of(1));
         return;
       case Op::kDiv:
+      case Op::kMod:
         reads = false;  // two decimals whatever the operands carry
         computed(kDivisionDecimals);
         return;
@@ -554,7 +611,6 @@ class Parser {
         return;
     }
   }
-  static constexpr int kComputedDigits = 10;
   static constexpr int kDivisionDecimals = 2;
 
   // Far beyond any real key or filter, well within the stack.
@@ -571,6 +627,28 @@ class Parser {
 // DESCEND() of a date, the empty one (day 0) included: this less its day.
 constexpr double kDescendDateBase = 5231808;
 
+// A computed number rounded at `decimals` as the other programs round it
+// where it lies next to a half: where the number scaled by the power of
+// ten (a double product) is a half at 16 significant digits, away from
+// zero. So 130.1 * 1.5, held as 195.14999999999998, is 195.2 at one place,
+// and 5.1 * 1.5 (7.6499999999999995, 76.5 scaled) 7.7; 6.1 * 1.5
+// (9.149999999999999, 91.49999999999999 scaled) stays 9.1. Elsewhere the
+// number as it is, for STR() to round as it rounds a field's value.
+double RoundedNearAHalf(double n, int decimals) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals < 0 || decimals > 15 || !std::isfinite(n)) return n;
+  const double scaled = std::fabs(n) * kPow10[decimals];
+  if (scaled >= 1e15) return n;  // the place to round lies beyond the 16th digit
+  // Only a value this near a half can be one at 16 digits.
+  if (std::fabs(scaled - std::floor(scaled) - 0.5) > 1e-15 * std::max(scaled, 1.0)) return n;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15e", scaled);
+  const double at16 = std::strtod(text, nullptr);
+  if (at16 - std::floor(at16) != 0.5) return n;
+  return std::copysign((std::floor(at16) + 1) / kPow10[decimals], n);
+}
+
 // Runtime STR(): right-aligned, at most 16 significant digits, asterisks
 // when too wide or no number (infinite, NaN).
 std::string StrOf(double n, int width, int decimals) {
@@ -585,21 +663,43 @@ std::string StrOf(double n, int width, int decimals) {
 
 // Digits before the point of a computed number: ten, or twenty for a value
 // whose integer part and sign do not fit ten places.
-int ComputedDigits(double n) { return n >= 1e10 || n <= -1e9 ? 20 : 10; }
+int ComputedDigits(double n) { return n >= 1e10 || n <= -1e9 ? 20 : kComputedDigits; }
+
+// Whether node `n`'s number is the result of arithmetic (of a sign change
+// of one, too), not a value read as it stands.
+bool Arithmetic(const ExprNode& n) {
+  switch (n.op) {
+    case Op::kAdd:
+    case Op::kSub:
+    case Op::kMul:
+    case Op::kDiv:
+    case Op::kMod:
+      return true;
+    case Op::kNeg:
+      return Arithmetic(*n.args[0]);
+    case Op::kCall:
+      return n.fn == Fn::kDescend && Arithmetic(*n.args[0]);
+    default:
+      return false;
+  }
+}
 
 // The width and decimals VAL() gives the number it reads from `s`: the
-// text's length; with a point in the number, the places before it (at
-// least one) and every place after it to the end of the text.
+// text's length; with a point in the number, the places before it and
+// every place after it to the end of the text. Before the point there is
+// room for a digit at least, and for a minus sign before it: "-.5" reads
+// as 11 places ("-0.50000000"), "+.75" as 10 ("0.75000000").
 Expression::NumberForm ReadForm(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
+  const bool minus = i < s.size() && s[i] == '-';
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
   while (i < s.size() && IsDigit(s[i])) ++i;
   if (i >= s.size() || s[i] != '.') {
     return {static_cast<int>(std::min(s.size(), kMaxNumberText)), 0};
   }
   const int decimals = static_cast<int>(std::min(s.size() - i - 1, kMaxNumberText));
-  const int before = static_cast<int>(std::max<size_t>(std::min(i, kMaxNumberText), 1));
+  const int before = static_cast<int>(std::max<size_t>(std::min(i, kMaxNumberText), minus ? 2 : 1));
   return {before + 1 + decimals, decimals};
 }
 
@@ -867,7 +967,6 @@ class Evaluator {
         break;
       case Op::kAdd:
       case Op::kSub:
-      case Op::kMod:
         decimals = std::max(of(0), of(1));
         break;
       case Op::kMul:
@@ -938,11 +1037,13 @@ class Evaluator {
         }
         if (args.size() >= 3)
           decimals = static_cast<int>(std::clamp(ToCount(num(2, 0)), -1L, 1000L));
-        // A width of 0 is that of a computed number.
-        if (width == 0) {
-          width = ComputedDigits(args[0].AsNumber()) + (decimals > 0 ? decimals + 1 : 0);
-        }
-        std::string s = StrOf(args[0].AsNumber(), width, decimals);
+        // A width of 0 is ten places, never widened: STR(K20D,0) of
+        // 66685822398.7117 is ten asterisks.
+        if (width == 0) width = kComputedDigits + (decimals > 0 ? decimals + 1 : 0);
+        const double number = Arithmetic(*n.args[0])
+                                  ? RoundedNearAHalf(args[0].AsNumber(), decimals)
+                                  : args[0].AsNumber();
+        std::string s = StrOf(number, width, decimals);
         if (n.fn == Fn::kStrZero && s[0] != '*') {
           const bool negative = s.find('-') != std::string::npos;
           for (char& c : s) {
@@ -1152,6 +1253,7 @@ Result<Expression> Expression::Compile(std::string_view text, const ExprResolver
   Parser parser(text, resolver);
   Result<std::unique_ptr<ExprNode>> root = parser.Parse();
   if (!root.ok()) return root.status();
+  e.fixed_length_ = FixedLengthOf(**root);
   e.root_ = std::shared_ptr<const ExprNode>(std::move(*root));
   return e;
 }

@@ -14,10 +14,13 @@
 // String = follows SET EXACT of the calling thread (prefix match when off);
 // == always compares exactly. Text compares by byte value.
 // STR(n) of a numeric field takes the field's width and decimals, of a
-// computed number the decimals of the computation and ten digits before the
-// point, twenty for a value too wide for ten (Expression::Number), of VAL()
-// the layout of the text it read; at most 16 significant digits. A number
-// too wide, infinite or NaN gives asterisks, as in the runtime (keys only,
+// computed number the decimals of the computation (two for / and %) and ten
+// digits before the point, twenty for a value too wide for ten
+// (Expression::Number), of VAL() the layout of the text it read; a width
+// of 0 is ten places; at most 16 significant digits. A computed number
+// that its double scaled to the decimals shows as a half at 16 digits
+// rounds away from zero (130.1*1.5 is 195.2 at one place). A number too
+// wide, infinite or NaN gives asterisks, as in the runtime (keys only,
 // never field values).
 // UPPER and LOWER map case in the code page the tables are kept in, as the
 // compiling thread's settings say (1252 when ANSI, else OEM 858): every
@@ -114,10 +117,15 @@ class Expression {
     int decimals = 0;
   };
   NumberForm Number() const;
+  // Whether a text it gives has one length whatever the record: no memo, no
+  // trim, STRTRAN() or IIF(), every width, count and position a constant.
+  // Then the length of a blank record's key is that of every key.
+  bool FixedLength() const { return fixed_length_; }
 
  private:
   std::string text_;
   bool ansi_ = true;  // the tables' code page at compile time: 1252, else 858
+  bool fixed_length_ = false;
   std::shared_ptr<const ExprNode> root_;
 };
 

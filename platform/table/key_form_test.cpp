@@ -23,6 +23,7 @@
 #include "platform/table/index_key.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/test_data.h"
+#include "platform/table/test_standing_record.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 #include "platform/text/case_1252.h"
@@ -110,21 +111,6 @@ std::string ReadFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// The record the area stands on, as an order's key expression reads it.
-class StandingRecord : public ExprRecord {
- public:
-  explicit StandingRecord(WorkArea& area) : area_(area) {}
-  Value Field(int slot) const override {
-    Result<Value> v = area_.Get(slot + 1);
-    return v.ok() ? *v : Value();
-  }
-  bool Deleted() const override { return area_.deleted(); }
-  uint32_t RecNo() const override { return area_.recno(); }
-
- private:
-  WorkArea& area_;
-};
 
 // Two numeric NTX keys of one sign one unit of the 16th significant digit
 // apart, read as the integers of their digits (a double would blur it).
@@ -593,6 +579,115 @@ TEST(KeyFormTest, NumericNtxOverAnExpressionKeepsItsHeadersDecimals) {
     ASSERT_TRUE(hit.ok());
     EXPECT_TRUE(*hit);
     EXPECT_EQ((*a)->recno(), recno);
+  }
+}
+
+// An order another program keeps at another key length than ours holds
+// another form of its keys: at the open it is kept, naming both lengths,
+// and the table opens. Where the key's length depends on the record (a
+// trim, a memo, IIF()) the blank record's key tells nothing, and the order
+// is left to the comparison of its keys.
+TEST(KeyFormTest, AnOrderOfAnotherKeyLengthIsKeptAtTheOpen) {
+  CurrentSettings() = ThreadSettings();
+  const struct {
+    const char* key;
+    char type;         // of the key's value
+    int length;        // stored in the file
+    const char* kept;  // nullptr: followed; else part of the reason
+  } cases[] = {
+      {"NAME", 'C', 10, nullptr},
+      {"NAME", 'C', 12, "Schlüssellänge 12 statt 10"},
+      {"LEFT(NAME,4)", 'C', 10, "Schlüssellänge 10 statt 4"},
+      {"STR(MENGE%7)", 'C', 13, nullptr},
+      {"STR(MENGE%7)", 'C', 10, "Schlüssellänge 10 statt 13"},
+      {"STR(BETRAG*1.5,12,1)", 'C', 12, nullptr},
+      {"STR(VAL(NAME))", 'C', 10, nullptr},
+      {"STR(MENGE,0)", 'C', 12, "Schlüssellänge 12 statt 10"},
+      {"DTOC(DATUM)", 'C', 10, nullptr},
+      {"DTOC(DATUM)", 'C', 8,
+       "Schlüssellänge 8 statt 10, wie eine andere Datumseinstellung sie bildet"},
+      {"DTOS(DATUM)+NAME", 'C', 16, "Schlüssellänge 16 statt 18"},
+      {"PADR(TRIM(NAME),12)", 'C', 10, "Schlüssellänge 10 statt 12"},
+      {"UPPER(NAME)+NOTIZ", 'C', 30, nullptr},  // a memo: any length
+      {"TRIM(NAME)", 'C', 6, nullptr},          // a trim: any length
+      {"IIF(MENGE>0,NAME,\"x\")", 'C', 4, nullptr},
+  };
+  for (const TableEngine engine : {TableEngine::kDbfNtx, TableEngine::kFoxCdx}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(engine == TableEngine::kDbfNtx ? "NTX " : "CDX ") + c.key +
+                   " of length " + std::to_string(c.length));
+      TestTempDir dir;
+      ASSERT_TRUE(WorkArea::Create(dir / "t.dbf",
+                                   {{"NAME", 'C', 10, 0},
+                                    {"MENGE", 'N', 5, 0},
+                                    {"BETRAG", 'N', 10, 2},
+                                    {"DATUM", 'D', 8, 0},
+                                    {"NOTIZ", 'M', 10, 0}},
+                                   engine)
+                      .ok());
+      std::vector<fs::path> indexes;
+      if (engine == TableEngine::kDbfNtx) {
+        NtxCreateOptions theirs;
+        theirs.key_expression = c.key;
+        theirs.key_length = c.length;
+        theirs.key_type = c.type;
+        indexes.push_back(dir / "fremd.ntx");
+        ASSERT_TRUE(CreateNtx(indexes.back(), theirs, {}).ok());
+      } else {
+        Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(dir / "t.cdx");
+        ASSERT_TRUE(cdx.ok()) << cdx.status().ToString();
+        ASSERT_TRUE((*cdx)->AddTag({"FREMD", c.key, "", c.length}, {}).ok());
+        ASSERT_TRUE((*cdx)->Sync().ok());
+      }
+      Result<std::unique_ptr<WorkArea>> a =
+          WorkArea::Open({dir / "t.dbf", "", ShareMode::kShared, engine, indexes});
+      ASSERT_TRUE(a.ok()) << a.status().ToString();
+      ASSERT_EQ((*a)->order_count(), 1);
+      const KeptOrder* kept = (*a)->KeptOrderAt(1);
+      if (c.kept == nullptr) {
+        EXPECT_EQ(kept, nullptr) << kept->why;
+        EXPECT_TRUE((*a)->WriteRefusal().ok());
+        continue;
+      }
+      ASSERT_NE(kept, nullptr);
+      EXPECT_NE(kept->why.find(c.kept), std::string::npos) << kept->why;
+      EXPECT_EQ((*a)->SetOrder(1).kind(), Status::Kind::kNotSupported);
+      EXPECT_EQ((*a)->AppendBlank().kind(), Status::Kind::kAccessDenied);
+      ASSERT_TRUE((*a)->Close().ok());
+    }
+  }
+}
+
+// NTX keys of dates and logicals have one length: another is kept.
+TEST(KeyFormTest, NtxDateAndLogicalKeysOfAnotherLengthAreKept) {
+  CurrentSettings() = ThreadSettings();
+  const struct {
+    const char* key;
+    char type;
+    int length;
+    bool kept;
+  } cases[] = {
+      {"DATUM", 'D', 8, false},
+      {"DATUM", 'D', 10, true},
+      {"AKTIV", 'L', 1, false},
+      {"AKTIV", 'L', 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " of length " + std::to_string(c.length));
+    TestTempDir dir;
+    ASSERT_TRUE(WorkArea::Create(dir / "t.dbf", {{"DATUM", 'D', 8, 0}, {"AKTIV", 'L', 1, 0}},
+                                 TableEngine::kDbfNtx)
+                    .ok());
+    NtxCreateOptions theirs;
+    theirs.key_expression = c.key;
+    theirs.key_length = c.length;
+    theirs.key_type = c.type;
+    ASSERT_TRUE(CreateNtx(dir / "fremd.ntx", theirs, {}).ok());
+    Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(
+        {dir / "t.dbf", "", ShareMode::kReadOnly, TableEngine::kDbfNtx, {dir / "fremd.ntx"}});
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    EXPECT_EQ((*a)->KeptOrderAt(1) != nullptr, c.kept);
+    ASSERT_TRUE((*a)->Close().ok());
   }
 }
 

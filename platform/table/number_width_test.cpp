@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <random>
@@ -100,15 +101,41 @@ Form Computed(double v, int decimals) {
 }
 
 // VAL()'s number keeps the layout of its text (SCHLUE2.cdx VALW): its
-// length; with a point, the places before it, at least one, and all after.
+// length; with a point, the places before it and all after, and before it
+// room for a digit at least, and for a '-' before that digit
+// (foreign-keys-3 VALM: "-.5" as "-0.50000000").
 Form ReadLayout(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
+  const int least = i < text.size() && text[i] == '-' ? 2 : 1;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
   if (i >= text.size() || text[i] != '.') return {static_cast<int>(text.size()), 0};
   const int after = static_cast<int>(text.size() - i - 1);
-  return {std::max(static_cast<int>(i), 1) + 1 + after, after};
+  return {std::max(static_cast<int>(i), least) + 1 + after, after};
+}
+
+// STR() of a computed number v at `width` and `decimals`: where v scaled
+// by the power of ten (a double product) shows a half at 16 significant
+// digits, it rounds away from zero there (foreign-keys-3 HALB: 6.1 * 1.5
+// gives 9.1, 5.1 * 1.5 gives 7.7); otherwise as any number.
+std::string OracleComputedStr(double v, int width, int decimals) {
+  if (!std::isfinite(v) || decimals > 15) return OracleStr(v, width, decimals);
+  const double scaled = std::fabs(v) * std::pow(10.0, decimals);
+  if (scaled >= 1e15) return OracleStr(v, width, decimals);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15e", scaled);
+  const std::string digits = std::string(1, text[0]) + std::string(text + 2, 15);
+  const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+  // The digits after the point of the scaled number: "5" and zeros only.
+  if (exponent < -1 || exponent >= 15) return OracleStr(v, width, decimals);
+  const std::string after =
+      exponent == -1 ? digits : digits.substr(static_cast<size_t>(exponent) + 1);
+  if (after.empty() || after[0] != '5' || after.find_first_not_of('0', 1) != std::string::npos) {
+    return OracleStr(v, width, decimals);
+  }
+  const double units = std::floor(std::strtod(text, nullptr)) + 1;
+  return OracleStr(std::copysign(units / std::pow(10.0, decimals), v), width, decimals);
 }
 
 // VAL(): blanks, a sign, digits and one point, then it stops.
@@ -242,37 +269,45 @@ TEST(NumberWidthTest, StrOfEveryNumberFollowsTheOtherProgramsWidths) {
          [&] {
            const double v = f.value * g.value;
            const Form w = Computed(v, f.decimals + g.decimals);
-           return OracleStr(v, w.width, w.decimals);
+           return OracleComputedStr(v, w.width, w.decimals);
          }()},
         {"STR(F*2)",
          [&] {
            const Form w = Computed(f.value * 2, f.decimals);
-           return OracleStr(f.value * 2, w.width, w.decimals);
+           return OracleComputedStr(f.value * 2, w.width, w.decimals);
          }()},
         {"STR(F+G)",
          [&] {
            const double v = f.value + g.value;
            const Form w = Computed(v, std::max(f.decimals, g.decimals));
-           return OracleStr(v, w.width, w.decimals);
+           return OracleComputedStr(v, w.width, w.decimals);
          }()},
         {"STR(F-G)",
          [&] {
            const double v = f.value - g.value;
            const Form w = Computed(v, std::max(f.decimals, g.decimals));
-           return OracleStr(v, w.width, w.decimals);
+           return OracleComputedStr(v, w.width, w.decimals);
          }()},
         {"STR(F+1)",
          [&] {
            const Form w = Computed(f.value + 1, f.decimals);
-           return OracleStr(f.value + 1, w.width, w.decimals);
+           return OracleComputedStr(f.value + 1, w.width, w.decimals);
          }()},
         {"STR(F/G)",
          [&] {
            const double v = g.value == 0 ? 0.0 : f.value / g.value;
            const Form w = Computed(v, 2);
-           return OracleStr(v, w.width, w.decimals);
+           return OracleComputedStr(v, w.width, w.decimals);
          }()},
-        {"STR(F,0)", OracleStr(f.value, Computed(f.value, 0).width, 0)},
+        {"STR(F,0)", OracleStr(f.value, 10, 0)},  // ten places, never widened
+        // One place more than the field, then back at the field's: halves.
+        {"STR(F*1.5,25," + std::to_string(f.decimals) + ")",
+         OracleComputedStr(f.value * 1.5, 25, f.decimals)},
+        {"STR(F%7)",
+         [&] {
+           const double v = std::fmod(f.value, 7);
+           return OracleComputedStr(v, Computed(v, 2).width, 2);
+         }()},
         {"STR(F,25,5)", OracleStr(f.value, 25, 5)},
         {"STR(VAL(C))", OracleStr(val, read.width, read.decimals)},
         {"STR(-VAL(C))",
@@ -308,8 +343,8 @@ TEST(NumberWidthTest, StrOfEveryNumberFollowsTheOtherProgramsWidths) {
   }
 }
 
-// The other program's own keys (testdata/SCHLUE2.cdx, SCHL2N*.ntx), before
-// their cut to the key's length.
+// The other program's own keys (testdata/SCHLUE2.cdx, SCHL2N*.ntx,
+// foreign-keys-3/ZAHLEN3.cdx, Z3N*.ntx), before their cut to the key's length.
 TEST(NumberWidthTest, TheFixturesKeysAsTheOtherProgramMadeThem) {
   CurrentSettings() = ThreadSettings();
   const struct {
@@ -342,6 +377,19 @@ TEST(NumberWidthTest, TheFixturesKeysAsTheOtherProgramMadeThem) {
       {{5, 0, 0}, "1e3       ", "STR(VAL(C))", "         1"},
       {{5, 0, 0}, "-1e-2     ", "STR(VAL(C))", "        -1"},
       {{5, 0, 0}, " 1,5      ", "STR(VAL(C))", "         1"},
+      {{5, 0, 0}, "-.5       ", "STR(VAL(C))", "-0.50000000"},
+      {{5, 0, 0}, "+.75      ", "STR(VAL(C))", "0.75000000"},
+      {{5, 0, 0}, "-0.0      ", "STR(VAL(C))", " 0.0000000"},
+      {{5, 0, -529}, "", "STR(F%7)", "        -4.00"},
+      {{5, 0, 15098}, "", "STR(F%7)", "         6.00"},
+      {{10, 2, 1211.30}, "", "STR(F*1.5,12,1)", "      1817.0"},
+      {{10, 2, 130.10}, "", "STR(F*1.5,12,1)", "       195.2"},
+      {{10, 2, 5.10}, "", "STR(F*1.5,12,1)", "         7.7"},
+      {{10, 2, -0.70}, "", "STR(F*1.5,12,1)", "        -1.1"},
+      {{10, 2, 6.10}, "", "STR(F*1.5,12,1)", "         9.1"},
+      {{10, 2, 6.10}, "", "STR(F,12,1)", "         6.1"},
+      {{20, 4, 66685822398.7117}, "", "STR(F,0)", "**********"},
+      {{20, 4, 5789872.7557}, "", "STR(F,0)", "   5789873"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.expression) + " of " + std::to_string(c.f.value) + " \"" + c.code +

@@ -241,8 +241,9 @@ Status TableOrders::Open(const std::filesystem::path& file) {
       return Status::Ok();
     }
     Result<Order> order = Prepare(ntx->get(), file);
-    if (!order.ok() && order.status().kind() == Status::Kind::kNotSupported) {
-      Keep(file, (*ntx)->name(), (*ntx)->key_expression(), order.status());
+    const Status fits = order.ok() ? CheckKeyLength(*order, file, "Index") : order.status();
+    if (fits.kind() == Status::Kind::kNotSupported) {
+      Keep(file, (*ntx)->name(), (*ntx)->key_expression(), fits);
       ntx_.push_back(std::move(*ntx));
       return Status::Ok();
     }
@@ -355,26 +356,54 @@ Status TableOrders::CheckCdxFit(const Order& order, const std::filesystem::path&
   const bool binary_tag = tag.key_type() == 'N' || tag.key_type() == 'D';
   const size_t length = sample->AsString().size();
   const size_t tag_length = static_cast<size_t>(tag.key_length());
-  if (!binary_tag && length != tag_length) {
-    // A date as text with the century set the other way (DTOC() written
-    // with it off: 8 bytes where we make 10) is another program's form of
-    // the key, not an older table's index: kept, not refused.
-    ThreadSettings& settings = CurrentSettings();
-    settings.century = !settings.century;
-    Result<Value> other = order.key.Evaluate(view);
-    settings.century = !settings.century;
-    if (other.ok() && (other->type() == 'C' || other->type() == 'M') &&
-        other->AsString().size() == tag_length) {
-      return Status::NotSupported(file.string() + ": Tag " + tag.name() + " (" +
-                                  tag.key_expression() + "): Schlüssellänge " +
-                                  std::to_string(tag_length) + " statt " + std::to_string(length) +
-                                  ", wie eine andere Datumseinstellung sie bildet");
-    }
+  if (!binary_tag) {
+    const Status fits = CheckKeyLength(order, file, "Tag");
+    if (!fits.ok()) return fits;
   }
   if (!binary_tag && length <= tag_length) return Status::Ok();
   return Status::Corruption(file.string() + ": tag " + tag.name() + " (" + tag.key_expression() +
                             ") does not fit the table " + dbf_.path().filename().string() +
                             " (an index of an older table of that name?)");
+}
+
+// Keys of another length than ours are another program's form of the key:
+// the order is kept (NotSupported), the table opens. Only where our length
+// is one for every record (Expression::FixedLength) is it the blank
+// record's; an order of a key that trims or picks is left to the key
+// comparisons.
+Status TableOrders::CheckKeyLength(const Order& order, const std::filesystem::path& file,
+                                   const char* kind) const {
+  const char type = order.key_spec.type;
+  const bool ntx = engine_ == TableEngine::kDbfNtx;
+  // An NTX number takes the header's width; CDX numbers and dates are
+  // CheckCdxFit's.
+  if (type == 'N' || (!ntx && type == 'D')) return Status::Ok();
+  const size_t stored = static_cast<size_t>(order.index->key_length());
+  const std::string named = file.string() + ": " + kind + " " + order.index->name() + " (" +
+                            order.index->key_expression() + "): Schlüssellänge " +
+                            std::to_string(stored) + " statt ";
+  if (type == 'D' || type == 'L') {
+    const size_t ours = type == 'D' ? 8 : 1;
+    if (stored == ours) return Status::Ok();
+    return Status::NotSupported(named + std::to_string(ours));
+  }
+  if (!order.key.FixedLength()) return Status::Ok();
+  std::string blank(dbf_.header().record_length, ' ');
+  const RecordView view(dbf_.header(), blank, nullptr, 0);
+  Result<Value> sample = order.key.Evaluate(view);
+  if (!sample.ok()) return Status::NotSupported(file.string() + ": " + sample.status().message());
+  if (!sample->IsChar()) return Status::Ok();
+  const size_t ours = sample->AsString().size();
+  if (ours == stored) return Status::Ok();
+  // A date as text with the century set the other way (DTOC() written with
+  // it off: 8 bytes where we make 10) says so.
+  ThreadSettings& settings = CurrentSettings();
+  settings.century = !settings.century;
+  Result<Value> other = order.key.Evaluate(view);
+  settings.century = !settings.century;
+  const bool century = other.ok() && other->IsChar() && other->AsString().size() == stored;
+  return Status::NotSupported(named + std::to_string(ours) +
+                              (century ? ", wie eine andere Datumseinstellung sie bildet" : ""));
 }
 
 Status TableOrders::OpenStructural() {

@@ -338,6 +338,10 @@ class TableOrders {
   // order's file.
   Result<KeySpec> SpecFor(const Expression& key, IndexFormat format, int length, int decimals = 0);
   Status CheckCdxFit(const Order& order, const std::filesystem::path& file) const;
+  // NotSupported when the order's file keeps its keys at another length than
+  // we make them; `kind` names the order in the message ("Index", "Tag").
+  Status CheckKeyLength(const Order& order, const std::filesystem::path& file,
+                        const char* kind) const;
   std::filesystem::path StructuralPath() const;
 
   DbfFile& dbf_;

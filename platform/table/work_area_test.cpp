@@ -1151,7 +1151,8 @@ TEST(AppendBlankFailureTest, EveryFailedLockCallEndsTheOrdersMarks) {
 // A CDX of the table's name left from an older table: the table's create
 // removes it, and one that comes with a table it does not belong to is
 // refused by name, or, where its tags may be another program's that this
-// one cannot follow, kept and named with the table open for reading only.
+// one cannot follow (over fields the table lacks, of another key length),
+// kept and named with the table open for reading only.
 TEST(StructuralCdxTest, LeftoverOfAnOlderTable) {
   TestTempDir dir;
   const std::filesystem::path table = dir / "konten.dbf";
@@ -1193,12 +1194,19 @@ TEST(StructuralCdxTest, LeftoverOfAnOlderTable) {
     ASSERT_TRUE(WorkArea::Create(dir / "neu.dbf", fields, TableEngine::kFoxCdx).ok());
     std::filesystem::rename(dir / "neu.dbf", table);
     Result<std::unique_ptr<WorkArea>> a = open();
-    if (a.ok()) {
-      ASSERT_EQ(fields.size(), 1u);  // tags over fields the table lacks
+    if (a.ok() && fields.size() == 1) {  // tags over fields the table lacks
       ExpectHeldReadOnly(**a, dir / "konten.cdx", "NAME", "unbekanntes Feld NAME");
       ExpectHeldReadOnly(**a, dir / "konten.cdx", "BETRAG", "unbekanntes Feld BETRAG");
       continue;
     }
+    if (a.ok()) {  // UPPER(NAME) of 20 bytes over a NAME of 30
+      ASSERT_EQ(fields.front().length, 30);
+      ASSERT_EQ((*a)->KeptOrders().size(), 1u);
+      ExpectHeldReadOnly(**a, dir / "konten.cdx", "NAME", "Schlüssellänge 20 statt 30");
+      continue;
+    }
+    EXPECT_EQ(fields.back().type, 'C');  // text for a tag of numbers
+    EXPECT_EQ(a.status().kind(), Status::Kind::kCorruption) << a.status().ToString();
     EXPECT_NE(a.status().message().find((dir / "konten.cdx").string()), std::string::npos)
         << a.status().ToString();
   }

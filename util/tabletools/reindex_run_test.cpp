@@ -689,8 +689,8 @@ TEST_F(AllReindexTest, RebuildsTheOtherEnginesTagsOverItsFunctions) {
 TEST_F(AllReindexTest, LeavesADamagedCdxWithOtherProgramsTagsAsItIs) {
   oMainWindow().cADS_TableType = "CDX";
   MakeRegistered("AAA", 20, 0, TableEngine::kFoxCdx);
-  // A text tag shorter than its key: no key of this table fits it.
-  WriteOtherProgramsCdx(Path("AAA.CDX"), 20, {{"KURZ", "NAME", "", 9}});
+  // A tag of binary numbers over a text key: no key of this table fits it.
+  WriteOtherProgramsCdx(Path("AAA.CDX"), 20, {{"KURZ", "NAME", "", 8, false, false, 'N'}});
   WriteFile(R"(C:\CLDDF\AAA.DDF)",
             "#PFAD#%TONVERA%\\ALLGEM\\DATEN#\r\n#KEY1#NR#NR#\r\n#KEY2#NAME#UPPER(NAME)#\r\n");
   const std::string before = Bytes("AAA.CDX");

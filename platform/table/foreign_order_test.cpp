@@ -472,11 +472,6 @@ const Foreign3Table kForeign3Tables[] = {
 // whole numbers keep every digit.
 const std::pair<const char*, const char*> kAwaitingWholeNumbers[] = {
     {"ZAHLEN3", "GANZS"}, {"ZAHLEN3N", "Z3N1"}, {"ZAHLEN3N", "Z3N2"}};
-// Orders in another sequence whose seeks the judgement of every page on
-// the way down does not refuse yet: their seeks are counted and printed,
-// not failed. Empty this list once seeks judge the pages they pass.
-const std::pair<const char*, const char*> kAwaitingSeekRefusal[] = {{"SORTGR", "NAME"},
-                                                                    {"SORTGRN", "SORTGRN1"}};
 
 template <size_t N>
 bool Foreign3Listed(const std::pair<const char*, const char*> (&list)[N], const std::string& table,
@@ -584,11 +579,6 @@ TEST_P(Foreign3OrderTest, EveryOrderIsFollowedByteForByteOrKeptAndRefusesSeeks) 
       // Not the bytes' sequence: the walk says so, and every seek is refused.
       EXPECT_EQ(walked.kind(), Status::Kind::kNotSupported) << walked.ToString();
       const Seeks seeks = SeekThrough(a, number, expression, *count);
-      if (Foreign3Listed(kAwaitingSeekRefusal, table_, want.name)) {
-        std::printf("%s %s: awaiting the seek's sequence judgement, %d of %u seeks refused\n",
-                    table_.c_str(), want.name, seeks.refused, *count);
-        continue;
-      }
       EXPECT_EQ(seeks.answered, 0);
       EXPECT_EQ(seeks.refused, static_cast<int>(*count));
       must_be_kept.push_back(want.name);

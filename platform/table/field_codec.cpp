@@ -93,18 +93,6 @@ unsigned __int128 Pow10Wide(int n) {
   return p;
 }
 
-// The decimal digits of `u`, at least `at_least` of them.
-std::string WideDigits(unsigned __int128 u, int at_least) {
-  char buffer[48];
-  int pos = sizeof buffer;
-  do {
-    buffer[--pos] = static_cast<char>('0' + static_cast<int>(u % 10));
-    u /= 10;
-  } while (u != 0 && pos > 0);
-  while (static_cast<int>(sizeof buffer) - pos < at_least && pos > 0) buffer[--pos] = '0';
-  return std::string(buffer + pos, sizeof buffer - static_cast<size_t>(pos));
-}
-
 Status TypeMismatch(const FieldDescriptor& f, const Value& v) {
   return Status::InvalidArgument("field " + f.name + " (" + std::string(1, f.type) +
                                  "): cannot store a value of type " + std::string(1, v.type()));
@@ -274,17 +262,37 @@ std::string FormatStoredNumber(const StoredNumber& number, int width, int decima
     }
     places = decimals;
   }
-  const std::string digits = WideDigits(u, places + 1);
-  std::string text;
-  if (negative && u != 0) text += '-';
-  text.append(digits, 0, digits.size() - static_cast<size_t>(places));
-  if (decimals > 0) {
-    text += '.';
-    text.append(digits, digits.size() - static_cast<size_t>(places), std::string::npos);
-    text.append(static_cast<size_t>(decimals - places), '0');
+  const bool minus = negative && u != 0;  // never "-0.00"
+  // A point needs a digit before it.
+  if (width > 400 || (decimals > 0 && decimals + 2 > width)) return std::string();
+  // Right to left into one buffer: the zeros past the stored places, the
+  // places, the point, the whole digits (at most 39), the sign.
+  char buffer[448];
+  int pos = sizeof buffer;
+  for (int i = places; i < decimals; ++i) buffer[--pos] = '0';
+  for (int i = 0; i < places; ++i) {
+    buffer[--pos] = static_cast<char>('0' + static_cast<int>(u % 10));
+    u /= 10;
   }
-  if (static_cast<int>(text.size()) > width) return std::string();
-  return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+  if (decimals > 0) buffer[--pos] = '.';
+  do {
+    buffer[--pos] = static_cast<char>('0' + static_cast<int>(u % 10));
+    u /= 10;
+  } while (u != 0);
+  if (minus) buffer[--pos] = '-';
+  const int length = static_cast<int>(sizeof buffer) - pos;
+  if (length > width) return std::string();
+  std::string out(static_cast<size_t>(width - length), ' ');
+  out.append(buffer + pos, static_cast<size_t>(length));
+  return out;
+}
+
+std::string FormatNumberOf(const Value& v, int width, int decimals) {
+  if (const std::optional<StoredNumber> stored = v.Stored()) {
+    return FormatStoredNumber(StoredNumber{.units = stored->units, .places = stored->places},
+                              width, decimals);
+  }
+  return FormatNumber(v.AsNumber(), width, decimals);
 }
 
 Value DecodeField(const FieldDescriptor& f, std::string_view b) {

@@ -49,5 +49,8 @@ std::string FormatNumber(double value, int width, int decimals);
 // `decimals` has fewer places; blanks for a blank one. Empty when it does
 // not fit.
 std::string FormatStoredNumber(const StoredNumber& number, int width, int decimals);
+// A number's text from the digits it carries (a blank one as 0), else from
+// its double: what a copy to text or a dump shows of a field.
+std::string FormatNumberOf(const Value& v, int width, int decimals);
 
 }  // namespace plat::table

@@ -37,18 +37,8 @@ class ExactNumberTest : public ::testing::TestWithParam<TableEngine> {
     EXPECT_TRUE(area.ok()) << area.status().message();
     return area.ok() ? std::move(*area) : nullptr;
   }
-  // Every field's bytes, record by record.
   std::vector<std::vector<std::string>> Bytes(const fs::path& path) {
-    std::unique_ptr<WorkArea> area = Open(path);
-    std::vector<std::vector<std::string>> rows;
-    if (!area) return rows;
-    for (uint32_t r = 1; r <= *area->RecordCount(); ++r) {
-      EXPECT_TRUE(area->Goto(r).ok());
-      std::vector<std::string> row;
-      for (int f = 1; f <= area->field_count(); ++f) row.emplace_back(area->FieldBytes(f));
-      rows.push_back(std::move(row));
-    }
-    return rows;
+    return EveryFieldBytes(path, GetParam());
   }
   TestTempDir dir_;
 };

@@ -2,13 +2,18 @@
 // Numeric fields of every shape and the texts a writer leaves in them, for
 // tests that carry numbers through the table layer and the converters.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/table/dbf_header.h"
+#include "platform/table/work_area.h"
 
 namespace plat::table {
 
@@ -52,6 +57,24 @@ inline std::string DrawNumberText(std::mt19937_64& rng, int width, int decimals)
 inline uint64_t NumberTestSeed() {
   if (const char* fixed = std::getenv("JUV_TEST_SEED")) return std::strtoull(fixed, nullptr, 10);
   return std::random_device{}();
+}
+
+// Every field's bytes of the table at `path` (opened EXCLUSIVE), record by
+// record; empty, with a failure, when it does not open.
+inline std::vector<std::vector<std::string>> EveryFieldBytes(const std::filesystem::path& path,
+                                                             TableEngine engine) {
+  std::vector<std::vector<std::string>> rows;
+  Result<std::unique_ptr<WorkArea>> area =
+      WorkArea::Open({path, "", ShareMode::kExclusive, engine, {}});
+  EXPECT_TRUE(area.ok()) << path.string() << ": " << area.status().message();
+  if (!area.ok()) return rows;
+  for (uint32_t r = 1; r <= *(*area)->RecordCount(); ++r) {
+    EXPECT_TRUE((*area)->Goto(r).ok());
+    std::vector<std::string> row;
+    for (int f = 1; f <= (*area)->field_count(); ++f) row.emplace_back((*area)->FieldBytes(f));
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 }  // namespace plat::table

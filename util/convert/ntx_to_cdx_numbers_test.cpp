@@ -48,19 +48,9 @@ class NtxToCdxNumbersTest : public ConvertTest {
     return area.ok() ? std::move(*area) : nullptr;
   }
 
-  // Every field's bytes, record by record.
   std::vector<std::vector<std::string>> FieldBytes(const std::string& system_path,
                                                    table::TableEngine engine) {
-    std::vector<std::vector<std::string>> rows;
-    std::unique_ptr<table::WorkArea> area = OpenTable(system_path, engine);
-    if (!area) return rows;
-    for (uint32_t r = 1; r <= *area->RecordCount(); ++r) {
-      EXPECT_TRUE(area->Goto(r).ok());
-      std::vector<std::string> row;
-      for (int f = 1; f <= area->field_count(); ++f) row.emplace_back(area->FieldBytes(f));
-      rows.push_back(std::move(row));
-    }
-    return rows;
+    return table::EveryFieldBytes(plat::os::HostPath(system_path), engine);
   }
 };
 

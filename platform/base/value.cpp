@@ -21,14 +21,6 @@ bool SameDigits(StoredNumber a, StoredNumber b) {
 }
 }  // namespace
 
-Value Value::MakeStored(double n, const StoredNumber& digits) {
-  Value v;
-  const auto bits = static_cast<unsigned __int128>(digits.units);
-  v.data_ = Number{n, static_cast<uint64_t>(bits), static_cast<int64_t>(bits >> 64),
-                   static_cast<int8_t>(digits.places), digits.blank};
-  return v;
-}
-
 std::optional<StoredNumber> Value::Stored() const {
   const Number* n = std::get_if<Number>(&data_);
   if (n == nullptr || n->places < 0) return std::nullopt;

@@ -58,7 +58,11 @@ class Value {
   static Value MakeMemo(std::string text) { return Value(Memo{std::move(text)}); }
   // A number with the digits a field holds. REQUIRES: `n` is the double
   // nearest to `digits` (0 for a blank one).
-  static Value MakeStored(double n, const StoredNumber& digits);
+  static Value MakeStored(double n, const StoredNumber& digits) {
+    const auto bits = static_cast<unsigned __int128>(digits.units);
+    return Value(Number{n, static_cast<uint64_t>(bits), static_cast<int64_t>(bits >> 64),
+                        static_cast<int8_t>(digits.places), digits.blank});
+  }
 
   // 'U', 'C', 'N', 'D', 'L', 'M' or 'A', as VALTYPE() answers.
   char type() const;
@@ -98,6 +102,7 @@ class Value {
     int8_t places = -1;  // -1: only the double
     bool blank = false;
   };
+  explicit Value(Number n) : data_(n) {}
   std::variant<std::monostate, std::string, Number, Date, bool, Memo,
                std::shared_ptr<ValueArray>>
       data_;

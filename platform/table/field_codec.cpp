@@ -27,18 +27,24 @@ void PutLe(char* out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<char>(v >> (8 * i));
 }
 
-std::string_view CodecTrim(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view CodecTrim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
   return s;
 }
+
+struct PlainNumber {
+  double value;
+  __int128 units;  // value * 10^places, exact
+  int places;
+};
 
 // The usual numeric field ("  -1234.56"): a sign, at most 38 digits and
 // one point. Its digits are kept; its double is, for at most 2^53 as an
 // integer of all its digits, one division by an exact power of ten, which
 // gives the correctly rounded value as strtod would (and strtod for more).
 // nullopt for anything else.
-std::optional<Value> ParsePlainNumber(std::string_view s) {
+std::optional<PlainNumber> ParsePlainNumber(std::string_view s) {
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -48,30 +54,34 @@ std::optional<Value> ParsePlainNumber(std::string_view s) {
   const bool negative = !s.empty() && s[0] == '-';
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) ++i;
   uint64_t narrow = 0;
-  unsigned __int128 wide = 0;
   int digits = 0;
-  int decimals = -1;  // digits after the point, -1 before it
+  int point_at = -1;  // digits before the point, -1 before it
+  // Up to 19 digits in 64 bits, the usual field; the rest in 128.
+  for (; i < s.size() && digits < kNarrowDigits; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      narrow = narrow * 10 + static_cast<uint64_t>(c - '0');
+      ++digits;
+    } else if ((c == '.' || c == ',') && point_at < 0) {
+      point_at = digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  unsigned __int128 magnitude = narrow;
   for (; i < s.size(); ++i) {
     const char c = s[i];
     if (c >= '0' && c <= '9') {
-      ++digits;
-      if (digits <= kNarrowDigits) {
-        narrow = narrow * 10 + static_cast<uint64_t>(c - '0');
-      } else {
-        if (digits > kWideDigits) return std::nullopt;
-        if (digits == kNarrowDigits + 1) wide = narrow;
-        wide = wide * 10 + static_cast<unsigned>(c - '0');
-      }
-      if (decimals >= 0) ++decimals;
-    } else if ((c == '.' || c == ',') && decimals < 0) {
-      decimals = 0;
+      if (++digits > kWideDigits) return std::nullopt;
+      magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+    } else if ((c == '.' || c == ',') && point_at < 0) {
+      point_at = digits;
     } else {
       return std::nullopt;
     }
   }
   if (digits == 0) return std::nullopt;
-  const int places = decimals < 0 ? 0 : decimals;
-  const unsigned __int128 magnitude = digits <= kNarrowDigits ? narrow : wide;
+  const int places = point_at < 0 ? 0 : digits - point_at;
   double v = 0;
   if (magnitude <= (uint64_t{1} << 53) && places <= 22) {
     v = static_cast<double>(static_cast<uint64_t>(magnitude)) / kPow10[places];
@@ -83,8 +93,7 @@ std::optional<Value> ParsePlainNumber(std::string_view s) {
     v = std::fabs(std::strtod(t.c_str(), nullptr));
   }
   const auto units = static_cast<__int128>(magnitude);
-  return Value::MakeStored(negative ? -v : v,
-                           StoredNumber{.units = negative ? -units : units, .places = places});
+  return PlainNumber{negative ? -v : v, negative ? -units : units, places};
 }
 
 unsigned __int128 Pow10Wide(int n) {
@@ -301,7 +310,10 @@ Value DecodeField(const FieldDescriptor& f, std::string_view b) {
     case 'F': {
       const std::string_view trimmed = CodecTrim(b);
       if (trimmed.empty()) return Value::MakeStored(0.0, StoredNumber{.blank = true});
-      if (std::optional<Value> plain = ParsePlainNumber(trimmed)) return std::move(*plain);
+      if (const std::optional<PlainNumber> plain = ParsePlainNumber(trimmed)) {
+        return Value::MakeStored(plain->value,
+                                 StoredNumber{.units = plain->units, .places = plain->places});
+      }
       std::string t(trimmed);
       for (char& c : t) {
         if (c == ',') c = '.';

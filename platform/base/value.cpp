@@ -3,6 +3,30 @@
 namespace plat {
 namespace {
 const std::string kEmptyString;
+
+// `digits` with its places cut to `places` where only zeros go; false when
+// a nonzero digit would go.
+bool DropZeroPlaces(StoredNumber& digits, int places) {
+  while (digits.places > places) {
+    if (digits.units % 10 != 0) return false;
+    digits.units /= 10;
+    --digits.places;
+  }
+  return true;
+}
+
+bool SameDigits(StoredNumber a, StoredNumber b) {
+  if (!DropZeroPlaces(a, b.places) || !DropZeroPlaces(b, a.places)) return false;
+  return a.units == b.units;
+}
+}  // namespace
+
+std::optional<StoredNumber> Value::Stored() const {
+  const Number* n = std::get_if<Number>(&data_);
+  if (n == nullptr || n->places < 0) return std::nullopt;
+  const auto bits = static_cast<unsigned __int128>(static_cast<uint64_t>(n->units_high)) << 64 |
+                    n->units_low;
+  return StoredNumber{static_cast<__int128>(bits), n->places, n->blank};
 }
 
 char Value::type() const {
@@ -24,7 +48,7 @@ const std::string& Value::AsString() const {
 }
 
 double Value::AsNumber() const {
-  if (auto* n = std::get_if<double>(&data_)) return *n;
+  if (auto* n = std::get_if<Number>(&data_)) return n->value;
   return 0.0;
 }
 
@@ -66,7 +90,11 @@ bool Value::ExactlyEquals(const Value& other) const {
   if (data_.index() != other.data_.index()) return false;
   switch (data_.index()) {
     case 0: return true;
-    case 2: return AsNumber() == other.AsNumber();
+    case 2: {
+      const std::optional<StoredNumber> a = Stored(), b = other.Stored();
+      if (a && b) return SameDigits(*a, *b);
+      return AsNumber() == other.AsNumber();
+    }
     case 3: return AsDate() == other.AsDate();
     case 4: return AsLogical() == other.AsLogical();
     case 6: return std::get<6>(data_) == std::get<6>(other.data_);

@@ -5,8 +5,14 @@
 // M memo (character text from a memo field), A array.
 // Character and memo text is code page 1252, one byte a character.
 // Arrays are shared by reference when a Value is copied, as xBase arrays are.
+// A number read from a numeric field also keeps the field's digits (Stored):
+// a double holds about 16 of them, a field up to 20, and a value read and
+// written back, copied or keyed must keep every one. Computations read the
+// double and give a number without stored digits; integers keep theirs.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,6 +25,15 @@ namespace plat {
 class Value;
 using ValueArray = std::vector<Value>;
 
+// The digits of a number as a numeric field holds them: units / 10^places,
+// or a blank field (units 0, places 0), which reads as 0 and is written
+// back blank.
+struct StoredNumber {
+  __int128 units = 0;
+  int places = 0;
+  bool blank = false;
+};
+
 class Value {
  public:
   struct Memo {
@@ -30,16 +45,24 @@ class Value {
   Value(std::string s) : data_(std::move(s)) {}               // NOLINT: implicit on purpose
   Value(std::string_view s) : data_(std::string(s)) {}        // NOLINT
   Value(const char* s) : data_(std::string(s)) {}             // NOLINT
-  Value(double n) : data_(n) {}                               // NOLINT
-  Value(int n) : data_(static_cast<double>(n)) {}             // NOLINT
-  Value(long n) : data_(static_cast<double>(n)) {}            // NOLINT
-  Value(long long n) : data_(static_cast<double>(n)) {}       // NOLINT
+  Value(double n) : data_(Number{n}) {}                       // NOLINT
+  Value(int n) : Value(static_cast<long long>(n)) {}          // NOLINT
+  Value(long n) : Value(static_cast<long long>(n)) {}         // NOLINT
+  Value(long long n)                                          // NOLINT
+      : data_(Number{static_cast<double>(n), static_cast<uint64_t>(n), n < 0 ? -1 : 0, 0}) {}
   Value(Date d) : data_(d) {}                                 // NOLINT
   Value(bool b) : data_(b) {}                                 // NOLINT
   Value(Memo m) : data_(std::move(m)) {}                      // NOLINT
   Value(ValueArray a) : data_(std::make_shared<ValueArray>(std::move(a))) {}  // NOLINT
 
   static Value MakeMemo(std::string text) { return Value(Memo{std::move(text)}); }
+  // A number with the digits a field holds. REQUIRES: `n` is the double
+  // nearest to `digits` (0 for a blank one).
+  static Value MakeStored(double n, const StoredNumber& digits) {
+    const auto bits = static_cast<unsigned __int128>(digits.units);
+    return Value(Number{n, static_cast<uint64_t>(bits), static_cast<int64_t>(bits >> 64),
+                        static_cast<int8_t>(digits.places), digits.blank});
+  }
 
   // 'U', 'C', 'N', 'D', 'L', 'M' or 'A', as VALTYPE() answers.
   char type() const;
@@ -53,6 +76,9 @@ class Value {
   // Accessors give the type's empty value when the Value holds another type.
   const std::string& AsString() const;  // C and M
   double AsNumber() const;
+  // The stored digits of a number (MakeStored, or an integer); nullopt for
+  // a computed number and every other type.
+  std::optional<StoredNumber> Stored() const;
   Date AsDate() const;
   bool AsLogical() const;
   ValueArray& AsArray();                // REQUIRES: IsArray()
@@ -61,11 +87,23 @@ class Value {
   // xBase EMPTY(): nil, blank text, 0, the empty date, .F., an empty array.
   bool Empty() const;
 
-  // Same type and same contents; texts compared exactly (xBase ==).
+  // Same type and same contents; texts compared exactly (xBase ==);
+  // numbers by their stored digits where both have them (a blank field
+  // equals 0), else as doubles.
   bool ExactlyEquals(const Value& other) const;
 
  private:
-  std::variant<std::monostate, std::string, double, Date, bool, Memo,
+  // The digits in two halves: an __int128 member would make every Value
+  // 16-aligned and a quarter larger.
+  struct Number {
+    double value = 0;
+    uint64_t units_low = 0;
+    int64_t units_high = 0;
+    int8_t places = -1;  // -1: only the double
+    bool blank = false;
+  };
+  explicit Value(Number n) : data_(n) {}
+  std::variant<std::monostate, std::string, Number, Date, bool, Memo,
                std::shared_ptr<ValueArray>>
       data_;
 };

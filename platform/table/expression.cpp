@@ -661,6 +661,19 @@ std::string StrOf(double n, int width, int decimals) {
   return s;
 }
 
+// STR() of a whole number a field gave (or an integer): its own digits, as
+// the other programs give them beyond a double's sixteen; any other number
+// as StrOf.
+std::string StrOfWhole(const Value& n, int width, int decimals) {
+  const std::optional<StoredNumber> stored = n.Stored();
+  if (!stored || stored->places != 0) return StrOf(n.AsNumber(), width, decimals);
+  width = std::clamp(width, 1, static_cast<int>(kMaxNumberText));
+  decimals = std::clamp(decimals, 0, width);
+  std::string s = FormatStoredNumber(StoredNumber{.units = stored->units}, width, decimals);
+  if (s.empty()) return std::string(static_cast<size_t>(width), '*');
+  return s;
+}
+
 // Digits before the point of a computed number: ten, or twenty for a value
 // whose integer part and sign do not fit ten places.
 int ComputedDigits(double n) { return n >= 1e10 || n <= -1e9 ? 20 : kComputedDigits; }
@@ -1040,10 +1053,10 @@ class Evaluator {
         // A width of 0 is ten places, never widened: STR(K20D,0) of
         // 66685822398.7117 is ten asterisks.
         if (width == 0) width = kComputedDigits + (decimals > 0 ? decimals + 1 : 0);
-        const double number = Arithmetic(*n.args[0])
-                                  ? RoundedNearAHalf(args[0].AsNumber(), decimals)
-                                  : args[0].AsNumber();
-        std::string s = StrOf(number, width, decimals);
+        std::string s =
+            Arithmetic(*n.args[0])
+                ? StrOf(RoundedNearAHalf(args[0].AsNumber(), decimals), width, decimals)
+                : StrOfWhole(args[0], width, decimals);
         if (n.fn == Fn::kStrZero && s[0] != '*') {
           const bool negative = s.find('-') != std::string::npos;
           for (char& c : s) {

@@ -27,40 +27,79 @@ void PutLe(char* out, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<char>(v >> (8 * i));
 }
 
-std::string_view CodecTrim(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view CodecTrim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
   return s;
 }
 
-// The usual numeric field ("  -1234.56"): at most 2^53 as an integer of all
-// its digits, so that one division by an exact power of ten gives the
-// correctly rounded value, as strtod would. nullopt for anything else.
-std::optional<double> ParsePlainNumber(std::string_view s) {
+struct PlainNumber {
+  double value;
+  __int128 units;  // value * 10^places, exact
+  int places;
+};
+
+// The usual numeric field ("  -1234.56"): a sign, at most 38 digits and
+// one point. Its digits are kept; its double is, for at most 2^53 as an
+// integer of all its digits, one division by an exact power of ten, which
+// gives the correctly rounded value as strtod would (and strtod for more).
+// nullopt for anything else.
+std::optional<PlainNumber> ParsePlainNumber(std::string_view s) {
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr int kNarrowDigits = 19;  // always fit uint64_t
+  constexpr int kWideDigits = 38;    // always fit __int128
   size_t i = 0;
   const bool negative = !s.empty() && s[0] == '-';
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) ++i;
-  uint64_t mantissa = 0;
+  uint64_t narrow = 0;
   int digits = 0;
-  int decimals = -1;  // digits after the point, -1 before it
-  for (; i < s.size(); ++i) {
+  int point_at = -1;  // digits before the point, -1 before it
+  // Up to 19 digits in 64 bits, the usual field; the rest in 128.
+  for (; i < s.size() && digits < kNarrowDigits; ++i) {
     const char c = s[i];
     if (c >= '0' && c <= '9') {
-      if (++digits > 17) return std::nullopt;
-      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-      if (decimals >= 0) ++decimals;
-    } else if ((c == '.' || c == ',') && decimals < 0) {
-      decimals = 0;
+      narrow = narrow * 10 + static_cast<uint64_t>(c - '0');
+      ++digits;
+    } else if ((c == '.' || c == ',') && point_at < 0) {
+      point_at = digits;
     } else {
       return std::nullopt;
     }
   }
-  if (digits == 0 || mantissa > (uint64_t{1} << 53) || decimals > 22) return std::nullopt;
-  const double v = static_cast<double>(mantissa) / kPow10[decimals < 0 ? 0 : decimals];
-  return negative ? -v : v;
+  unsigned __int128 magnitude = narrow;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > kWideDigits) return std::nullopt;
+      magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+    } else if ((c == '.' || c == ',') && point_at < 0) {
+      point_at = digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  const int places = point_at < 0 ? 0 : digits - point_at;
+  double v = 0;
+  if (magnitude <= (uint64_t{1} << 53) && places <= 22) {
+    v = static_cast<double>(static_cast<uint64_t>(magnitude)) / kPow10[places];
+  } else {
+    std::string t(s);
+    for (char& c : t) {
+      if (c == ',') c = '.';
+    }
+    v = std::fabs(std::strtod(t.c_str(), nullptr));
+  }
+  const auto units = static_cast<__int128>(magnitude);
+  return PlainNumber{negative ? -v : v, negative ? -units : units, places};
+}
+
+unsigned __int128 Pow10Wide(int n) {
+  unsigned __int128 p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
 }
 
 Status TypeMismatch(const FieldDescriptor& f, const Value& v) {
@@ -212,13 +251,69 @@ std::string FormatNumber(double value, int width, int decimals) {
   return out;
 }
 
+std::string FormatStoredNumber(const StoredNumber& number, int width, int decimals) {
+  constexpr int kWidest = 38;  // places __int128 can scale by
+  if (width < 1 || decimals < 0) return std::string();
+  if (number.blank) return std::string(static_cast<size_t>(width), ' ');
+  const bool negative = number.units < 0;
+  unsigned __int128 u = negative ? 0 - static_cast<unsigned __int128>(number.units)
+                                 : static_cast<unsigned __int128>(number.units);
+  int places = std::max(number.places, 0);
+  if (decimals < places) {  // half away from zero, on the exact digits
+    const int drop = places - decimals;
+    if (drop > kWidest) {
+      u = 0;
+    } else {
+      const unsigned __int128 scale = Pow10Wide(drop);
+      const unsigned __int128 rest = u % scale;
+      u /= scale;
+      if (rest >= scale - rest) ++u;
+    }
+    places = decimals;
+  }
+  const bool minus = negative && u != 0;  // never "-0.00"
+  // A point needs a digit before it.
+  if (width > 400 || (decimals > 0 && decimals + 2 > width)) return std::string();
+  // Right to left into one buffer: the zeros past the stored places, the
+  // places, the point, the whole digits (at most 39), the sign.
+  char buffer[448];
+  int pos = sizeof buffer;
+  for (int i = places; i < decimals; ++i) buffer[--pos] = '0';
+  for (int i = 0; i < places; ++i) {
+    buffer[--pos] = static_cast<char>('0' + static_cast<int>(u % 10));
+    u /= 10;
+  }
+  if (decimals > 0) buffer[--pos] = '.';
+  do {
+    buffer[--pos] = static_cast<char>('0' + static_cast<int>(u % 10));
+    u /= 10;
+  } while (u != 0);
+  if (minus) buffer[--pos] = '-';
+  const int length = static_cast<int>(sizeof buffer) - pos;
+  if (length > width) return std::string();
+  std::string out(static_cast<size_t>(width - length), ' ');
+  out.append(buffer + pos, static_cast<size_t>(length));
+  return out;
+}
+
+std::string FormatNumberOf(const Value& v, int width, int decimals) {
+  if (const std::optional<StoredNumber> stored = v.Stored()) {
+    return FormatStoredNumber(StoredNumber{.units = stored->units, .places = stored->places},
+                              width, decimals);
+  }
+  return FormatNumber(v.AsNumber(), width, decimals);
+}
+
 Value DecodeField(const FieldDescriptor& f, std::string_view b) {
   switch (f.type) {
     case 'N':
     case 'F': {
       const std::string_view trimmed = CodecTrim(b);
-      if (trimmed.empty()) return Value(0.0);
-      if (std::optional<double> plain = ParsePlainNumber(trimmed)) return Value(*plain);
+      if (trimmed.empty()) return Value::MakeStored(0.0, StoredNumber{.blank = true});
+      if (const std::optional<PlainNumber> plain = ParsePlainNumber(trimmed)) {
+        return Value::MakeStored(plain->value,
+                                 StoredNumber{.units = plain->units, .places = plain->places});
+      }
       std::string t(trimmed);
       for (char& c : t) {
         if (c == ',') c = '.';
@@ -269,10 +364,16 @@ Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
     case 'N':
     case 'F': {
       if (!v.IsNumeric() && !v.IsNil()) return TypeMismatch(f, v);
-      std::string s = FormatNumber(v.AsNumber(), f.length, f.decimals);
+      // Digits a field gave are written as they are, not as their double.
+      const std::optional<StoredNumber> stored = v.Stored();
+      std::string s = stored ? FormatStoredNumber(*stored, f.length, f.decimals)
+                             : FormatNumber(v.AsNumber(), f.length, f.decimals);
       if (s.empty()) {
-        return Status::InvalidArgument("field " + f.name + ": " + std::to_string(v.AsNumber()) +
-                                       " does not fit " + std::to_string(f.length) + "," +
+        const std::string shown = stored ? FormatStoredNumber(*stored, 60, stored->places)
+                                         : std::to_string(v.AsNumber());
+        return Status::InvalidArgument("field " + f.name + ": " +
+                                       std::string(CodecTrim(shown)) + " does not fit " +
+                                       std::to_string(f.length) + "," +
                                        std::to_string(f.decimals));
       }
       std::memcpy(out, s.data(), width);

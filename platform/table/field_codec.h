@@ -3,7 +3,10 @@
 //   C  text as stored (padded to the width with blanks; longer text is cut)
 //   N, F  right-aligned decimal text with the field's decimals; blank is 0;
 //      a value whose digits do not fit the width is refused, never written
-//      as asterisks
+//      as asterisks. Read, the number keeps the field's digits (and that it
+//      was blank) beside its double (Value::Stored), and is written from
+//      them: a value read and written back keeps its bytes, however many
+//      digits the field holds
 //   D  "YYYYMMDD", blanks for the empty date
 //   L  'T'/'F' ('Y'/'N' and '?' read as well; blank is .F.)
 //   M  the number of the memo's first block: ten digits right-aligned (or
@@ -42,5 +45,12 @@ double RoundHalfAway(double value, int decimals);
 // right-aligned, at most 16 significant digits and zeros after them (as
 // the other programs write it). Empty when it does not fit or is no number.
 std::string FormatNumber(double value, int width, int decimals);
+// Stored digits as N-field text: exact, rounded half away from zero where
+// `decimals` has fewer places; blanks for a blank one. Empty when it does
+// not fit.
+std::string FormatStoredNumber(const StoredNumber& number, int width, int decimals);
+// A number's text from the digits it carries (a blank one as 0), else from
+// its double: what a copy to text or a dump shows of a field.
+std::string FormatNumberOf(const Value& v, int width, int decimals);
 
 }  // namespace plat::table

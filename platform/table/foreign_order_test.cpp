@@ -465,23 +465,6 @@ const Foreign3Table kForeign3Tables[] = {
     {"SORTGRN.dbf", {}, {"SORTGRN1.ntx"}, TableEngine::kDbfNtx, {{"SORTGRN1", nullptr, true}}},
 };
 
-// Orders over K20 (N20.0) whose keys hold whole numbers of 16 to 19
-// digits as the field holds them, where we still make them through a
-// double: for a record of such a number only, another key and a seek
-// that misses are counted and printed, not failed. Empty this list once
-// whole numbers keep every digit.
-const std::pair<const char*, const char*> kAwaitingWholeNumbers[] = {
-    {"ZAHLEN3", "GANZS"}, {"ZAHLEN3N", "Z3N1"}, {"ZAHLEN3N", "Z3N2"}};
-
-template <size_t N>
-bool Foreign3Listed(const std::pair<const char*, const char*> (&list)[N], const std::string& table,
-                    const std::string& order) {
-  for (const auto& [t, o] : list) {
-    if (table == t && order == o) return true;
-  }
-  return false;
-}
-
 class Foreign3OrderTest : public ::testing::TestWithParam<Foreign3Table> {
  protected:
   void SetUp() override {
@@ -498,12 +481,6 @@ class Foreign3OrderTest : public ::testing::TestWithParam<Foreign3Table> {
     return OpenForeignTable(dir_.path(), GetParam().dbf, GetParam().ntx, GetParam().engine, mode);
   }
   std::vector<std::string> AllBytes() const { return ForeignAllBytes(files_); }
-  // A whole number the field holds beyond a double's 15 digits.
-  static bool BeyondADouble(WorkArea& a) {
-    Result<Value> v = a.Get("K20");
-    return v.ok() && v->IsNumeric() && std::fabs(v->AsNumber()) >= 1e15;
-  }
-
   // Seeks every record's key through order `number`, `expression` made for
   // the record: how many seeks were refused (NotSupported, the order named),
   // how many answered.
@@ -586,8 +563,6 @@ TEST_P(Foreign3OrderTest, EveryOrderIsFollowedByteForByteOrKeptAndRefusesSeeks) 
     }
     ASSERT_TRUE(walked.ok()) << walked.ToString();
     EXPECT_EQ(sequence, expected_[want.name]) << "not the other program's sequence";
-    const bool awaiting = Foreign3Listed(kAwaitingWholeNumbers, table_, want.name);
-    int awaited = 0;
     ASSERT_TRUE(a.SetOrder(number).ok());
     for (RecNo recno = 1; recno <= *count; ++recno) {
       ASSERT_TRUE(a.Goto(recno).ok());
@@ -595,14 +570,9 @@ TEST_P(Foreign3OrderTest, EveryOrderIsFollowedByteForByteOrKeptAndRefusesSeeks) 
       ASSERT_TRUE(ours.ok()) << ours.status().ToString();
       const auto theirs = stored.find(recno);
       ASSERT_NE(theirs, stored.end()) << "record " << recno << " has no entry";
-      const bool beyond = awaiting && BeyondADouble(a);
       if (theirs->second != *ours) {
-        if (beyond) {
-          ++awaited;
-        } else {
-          ADD_FAILURE() << "record " << recno << ": file holds \"" << theirs->second
-                        << "\", we make \"" << *ours << "\"";
-        }
+        ADD_FAILURE() << "record " << recno << ": file holds \"" << theirs->second
+                      << "\", we make \"" << *ours << "\"";
         continue;
       }
       // A seek with the record's key finds it among the entries of that key.
@@ -620,15 +590,7 @@ TEST_P(Foreign3OrderTest, EveryOrderIsFollowedByteForByteOrKeptAndRefusesSeeks) 
         if (!here.ok() || *here != *ours) break;
         ASSERT_TRUE(a.Skip(1).ok());
       }
-      if (!reached && beyond) {
-        ++awaited;
-      } else {
-        EXPECT_TRUE(reached) << "record " << recno << " not found under \"" << *ours << "\"";
-      }
-    }
-    if (awaiting) {
-      std::printf("%s %s: awaiting whole numbers of every digit, %d keys or seeks differ\n",
-                  table_.c_str(), want.name, awaited);
+      EXPECT_TRUE(reached) << "record " << recno << " not found under \"" << *ours << "\"";
     }
   }
   std::vector<std::string> named;

@@ -1,6 +1,7 @@
 #include "platform/table/index_key.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/table/cdx_index.h"
 #include "platform/table/field_codec.h"
@@ -8,14 +9,24 @@
 namespace plat::table {
 namespace {
 
+// A whole number a field gave keeps its digits, as the other NTX writers
+// keep them; any other the digits of its double.
+std::string NumberDigits(const Value& number, int width, int decimals) {
+  const std::optional<StoredNumber> stored = number.Stored();
+  if (stored && stored->places == 0) {
+    return FormatStoredNumber(StoredNumber{.units = stored->units}, width, decimals);
+  }
+  return FormatNumber(number.AsNumber(), width, decimals);
+}
+
 // The number right-aligned in the key's width, asterisks when it does not
 // fit. Over a numeric NTX, as NTX writers keep it: leading blanks as '0',
 // and for a negative number the '-' as '0' and then every digit d as the
 // byte 0x2C - d, so that the bytes sort in numeric order. One allocation,
 // the key itself, as for text.
-std::string NumberText(double number, const KeySpec& key_spec) {
+std::string NumberText(const Value& number, const KeySpec& key_spec) {
   const int width = std::max(key_spec.length, 0);
-  std::string out = FormatNumber(number, width, std::max(key_spec.decimals, 0));
+  std::string out = NumberDigits(number, width, std::max(key_spec.decimals, 0));
   if (out.empty()) return std::string(static_cast<size_t>(width), '*');
   if (key_spec.type != 'N') return out;  // a text order sought with a number
   bool negative = false, nonzero = false;
@@ -48,7 +59,7 @@ Result<std::string> Encode(const Value& v, const KeySpec& key_spec, bool pad) {
   }
   if (v.IsNumeric()) {
     if (key_spec.format == IndexFormat::kCdx) return CdxNumericKey(v.AsNumber());
-    return NumberText(v.AsNumber(), key_spec);
+    return NumberText(v, key_spec);
   }
   if (v.IsDate()) {
     if (key_spec.format == IndexFormat::kCdx) return CdxNumericKey(v.AsDate().julian());

@@ -48,8 +48,9 @@ std::string Show(const FieldDescriptor& f, const Value& v) {
     case 'N': {
       const int decimals =
           f.type == 'N' || f.type == 'F' || f.type == 'Y' || f.type == 'B' ? f.decimals : 0;
-      // As a field holds it: at most 16 significant digits.
-      std::string text = FormatNumber(v.AsNumber(), 380, decimals);
+      // As a field holds it: its digits, or at most 16 significant digits
+      // of a computed number.
+      std::string text = FormatNumberOf(v, 380, decimals);
       if (text.empty()) {
         char b[400];
         std::snprintf(b, sizeof b, "%.*f", decimals, v.AsNumber());

@@ -35,7 +35,7 @@ std::string FieldText(const FieldDescriptor& f, const Value& v, TextFormat forma
   const bool sdf = format == TextFormat::kSdf;
   switch (v.type()) {
     case 'N': {
-      std::string n = FormatNumber(v.AsNumber(), f.length, f.decimals);
+      std::string n = FormatNumberOf(v, f.length, f.decimals);
       if (n.empty()) n = std::string(f.length, ' ');
       return sdf ? n : TransferTrim(n);
     }

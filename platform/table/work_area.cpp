@@ -1143,13 +1143,20 @@ Status WorkArea::AppendFrom(WorkArea& source) {
   Status s = orders_->WriteRefusal();
   if (s.ok()) s = source.FlushRecord();
   if (!s.ok()) return s;
-  // Source field index for each of our fields, or -1.
+  // Source field index for each of our fields, or -1. A field of the same
+  // type, width and decimals takes the source's bytes as they stand: what
+  // another program wrote there (twenty digits, a blank number, a date we
+  // do not read) arrives unchanged.
   std::vector<int> from(header().fields.size(), -1);
+  std::vector<bool> as_bytes(header().fields.size(), false);
   for (size_t i = 0; i < header().fields.size(); ++i) {
     const FieldDescriptor& to = header().fields[i];
     std::optional<int> j = source.header().FindField(to.name);
     if (!j) continue;
-    const char t = source.header().fields[*j].type;
+    const FieldDescriptor& source_field = source.header().fields[*j];
+    as_bytes[i] = source_field.type == to.type && to.type != 'M' &&
+                  source_field.length == to.length && source_field.decimals == to.decimals;
+    const char t = source_field.type;
     const bool text = (t == 'C' || t == 'M') && (to.type == 'C' || to.type == 'M');
     const bool number =
         (t == 'N' || t == 'F' || t == 'I' || t == 'B' || t == 'Y') &&
@@ -1167,6 +1174,11 @@ Status WorkArea::AppendFrom(WorkArea& source) {
     if (!s.ok()) break;
     for (size_t i = 0; s.ok() && i < from.size(); ++i) {
       if (from[i] < 0) continue;
+      if (as_bytes[i]) {
+        const FieldDescriptor& f = source.header().fields[static_cast<size_t>(from[i])];
+        s = PutBytes(static_cast<int>(i) + 1, std::string_view(record).substr(f.offset, f.length));
+        continue;
+      }
       Result<Value> v = view.Get(from[i]);
       if (!v.ok()) {
         s = v.status();

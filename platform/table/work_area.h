@@ -214,7 +214,8 @@ class WorkArea {
   Status Zap();
   Status Pack();
   // Appends every record of `source` (deleted ones with their mark),
-  // copying the fields of the same name and a compatible type. On a
+  // copying the fields of the same name and a compatible type; one of the
+  // same type, width and decimals (not a memo) keeps its bytes. On a
   // failure the record being appended is marked deleted; shared, the locks
   // are given up either way.
   Status AppendFrom(WorkArea& source);

@@ -245,6 +245,26 @@ std::string MemosDiffer(table::WorkArea& source, table::WorkArea& target) {
   return std::string();
 }
 
+// The first field the new table does not hold with the old one's bytes (a
+// number digit for digit, a blank one blank), by record and field; empty
+// when every field came over as it stands.
+std::string FieldsDiffer(table::WorkArea& source, table::WorkArea& target) {
+  const std::vector<table::FieldDescriptor>& fields = source.header().fields;
+  plat::Result<uint32_t> count = source.RecordCount();
+  if (!count.ok()) return count.status().message();
+  for (uint32_t r = 1; r <= *count; ++r) {
+    if (!source.Goto(r).ok() || !target.Goto(r).ok()) return "Satz " + std::to_string(r);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const int field = static_cast<int>(i) + 1;
+      if (fields[i].type == 'M' || source.FieldBytes(field) == target.FieldBytes(field)) continue;
+      return "Wert nicht übernommen: " + MemoNamed(source, r, field) + " (\"" +
+             std::string(source.FieldBytes(field)) + "\" -> \"" +
+             std::string(target.FieldBytes(field)) + "\")";
+    }
+  }
+  return std::string();
+}
+
 // The old target's files that must not stay beside the new table, as named
 // on disk: its memo files of either kind (a stale DBT beside the new FPT
 // would be read for it), its CDX and the NTX files of its registered keys.
@@ -331,6 +351,8 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
   }
   const std::string memos_differ = MemosDiffer(source, target);
   if (!memos_differ.empty()) return memos_differ;
+  const std::string fields_differ = FieldsDiffer(source, target);
+  if (!fields_differ.empty()) return fields_differ;
   (void)NoteOrdersLeftOut(target, target_file);
   // Every file on disk before the first one replaces the old target's.
   s = target.Commit();

@@ -13,8 +13,9 @@
 // rebuild compares: WorkArea::CompareOrders).
 //
 // The source tree is only read. A target is built under temporary names
-// beside the old one, checked (records, deleted marks and every record's
-// memos equal to the source) and renamed over it while the old table is
+// beside the old one, checked (records, deleted marks, every field's bytes
+// and every record's memos equal to the source: a number keeps its digits
+// and a blank one stays blank) and renamed over it while the old table is
 // held EXCLUSIVE; the old target's memo files of either kind, CDX and NTX
 // files go aside meanwhile and are removed once the new files are in place.
 // Each swap is written down first (table_swap.h); a run first finishes or

@@ -37,14 +37,7 @@ int main(int argc, char** argv) {
   const TableEngine e = EngineOf(std::atoi(argv[1]));
   const uint32_t records = static_cast<uint32_t>(std::atoi(argv[2]));
   const std::filesystem::path p = TablePath(e, "count");
-  CreateEmpty(p, e);
-  {
-    auto a = OpenTable(p, e, ShareMode::kExclusive);
-    AppendRecords(*a, 0, records);
-    plat::Result<int> n = a->CreateIndex(NameIndex(e, p));
-    Check(n.ok() ? plat::Status::Ok() : n.status(), "index");
-    Check(a->Close(), "close");
-  }
+  FillWithNameOrder(p, e, records);
   auto a = OpenTable(p, e, ShareMode::kExclusive);
   IndexCreateOptions o = NameIndex(e, p);
   if (e == TableEngine::kDbfNtx) {

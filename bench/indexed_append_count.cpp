@@ -32,14 +32,7 @@ int main(int argc, char** argv) {
   const uint32_t records = static_cast<uint32_t>(std::atoi(argv[3]));
   const uint32_t appends = static_cast<uint32_t>(std::atoi(argv[4]));
   const std::filesystem::path p = TablePath(e, "count");
-  CreateEmpty(p, e);
-  {
-    auto a = OpenTable(p, e, ShareMode::kExclusive);
-    AppendRecords(*a, 0, records);
-    plat::Result<int> n = a->CreateIndex(NameIndex(e, p));
-    Check(n.ok() ? plat::Status::Ok() : n.status(), "index");
-    Check(a->Close(), "close");
-  }
+  FillWithNameOrder(p, e, records);
   auto a = OpenTable(p, e, m, IndexesOf(e, p));
   // A few appends first, outside the count: caches and maps settle.
   AppendRecords(*a, records, 100);

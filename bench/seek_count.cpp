@@ -45,14 +45,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path p = TablePath(e, "count");
-  CreateEmpty(p, e);
-  {
-    auto a = OpenTable(p, e, ShareMode::kExclusive);
-    AppendRecords(*a, 0, records);
-    plat::Result<int> n = a->CreateIndex(NameIndex(e, p));
-    Check(n.ok() ? plat::Status::Ok() : n.status(), "index");
-    Check(a->Close(), "close");
-  }
+  FillWithNameOrder(p, e, records);
   auto a = OpenTable(p, e, m, IndexesOf(e, p));
   std::vector<Value> keys;
   std::mt19937 rng(11);

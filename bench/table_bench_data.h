@@ -132,17 +132,22 @@ inline void AppendRecords(WorkArea& a, uint32_t first, uint32_t count) {
   Check(a.Unlock(), "unlock");
 }
 
+// Table `p` made anew with `records` records and its name order.
+inline void FillWithNameOrder(const std::filesystem::path& p, TableEngine e, uint32_t records) {
+  CreateEmpty(p, e);
+  auto a = OpenTable(p, e, ShareMode::kExclusive);
+  AppendRecords(*a, 0, records);
+  plat::Result<int> n = a->CreateIndex(NameIndex(e, p));
+  Check(n.ok() ? plat::Status::Ok() : n.status(), "index");
+  Check(a->Close(), "close");
+}
+
 // A filled table with its name order, built once per engine.
 inline std::filesystem::path FilledTable(TableEngine e) {
   static bool built[2] = {false, false};
   const std::filesystem::path p = TablePath(e, "filled");
   if (!built[e == TableEngine::kFoxCdx]) {
-    CreateEmpty(p, e);
-    auto a = OpenTable(p, e, ShareMode::kExclusive);
-    AppendRecords(*a, 0, kRecords);
-    plat::Result<int> n = a->CreateIndex(NameIndex(e, p));
-    Check(n.ok() ? plat::Status::Ok() : n.status(), "index");
-    Check(a->Close(), "close");
+    FillWithNameOrder(p, e, kRecords);
     built[e == TableEngine::kFoxCdx] = true;
   }
   return p;

@@ -25,6 +25,7 @@
 #include "platform/table/cdx_node.h"
 #include "platform/table/cdx_tag.h"
 #include "platform/table/dbf_file.h"
+#include "platform/table/test_file_bytes.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
@@ -45,29 +46,6 @@ std::string CdxProofName(int i) {
   return b;
 }
 
-std::string CdxProofBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void ProofPatch(const fs::path& path, uint64_t at, const std::string& bytes) {
-  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-  f.seekp(static_cast<std::streamoff>(at));
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-uint32_t ProofLe32(const std::string& b, size_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
-
-std::string ProofLe32Bytes(uint32_t v) {
-  std::string b(4, '\0');
-  std::memcpy(b.data(), &v, 4);
-  return b;
-}
-
 // One tag's tree as its parents name its pages, siblings left aside: the
 // pages of each level, root first, and the entries of the leaves.
 struct ProofTree {
@@ -78,7 +56,7 @@ struct ProofTree {
 
 ProofTree ProofReadTree(const std::string& file, uint32_t tag_header, int key_length) {
   ProofTree tree;
-  std::vector<uint32_t> level{ProofLe32(file, tag_header)};
+  std::vector<uint32_t> level{test_bytes::Le32(file, tag_header)};
   for (int depth = 0; depth < 8 && !level.empty(); ++depth) {
     tree.levels.push_back(level);
     std::vector<uint32_t> below;
@@ -164,15 +142,15 @@ class CdxPageProofTest : public ::testing::TestWithParam<ShareMode> {
   // As the other program: writes `bytes` at `at` and moves the file's
   // change count, so that a reader that cached pages reads them again.
   void Damage(uint64_t at, const std::string& bytes) {
-    ProofPatch(cdx_, at, bytes);
-    std::string count = CdxProofBytes(cdx_).substr(cdx::kHeaderCounter, 4);
+    test_bytes::Patch(cdx_, at, bytes);
+    std::string count = test_bytes::FileBytes(cdx_).substr(cdx::kHeaderCounter, 4);
     count[3] = static_cast<char>(count[3] + 1);
-    ProofPatch(cdx_, cdx::kHeaderCounter, count);
+    test_bytes::Patch(cdx_, cdx::kHeaderCounter, count);
   }
 
   ProofTree Tree(const char* tag) {
     const ProofTagInfo& t = tag == std::string("NAME") ? kProofTags[0] : kProofTags[1];
-    return ProofReadTree(CdxProofBytes(cdx_), headers_[tag], t.key_length);
+    return ProofReadTree(test_bytes::FileBytes(cdx_), headers_[tag], t.key_length);
   }
 
   // Every record under its key in each tag, once, and nothing else there;
@@ -214,16 +192,16 @@ class CdxPageProofTest : public ::testing::TestWithParam<ShareMode> {
   }
 
   void FreeListCase(uint32_t head, bool free_page = false) {
-    const std::string before = CdxProofBytes(cdx_);
+    const std::string before = test_bytes::FileBytes(cdx_);
     std::unique_ptr<WorkArea> a = OpenBefore(CdxProofName(301));
-    Damage(cdx::kHeaderFreeList, ProofLe32Bytes(head));
+    Damage(cdx::kHeaderFreeList, test_bytes::Le32Bytes(head));
     if (a == nullptr) a = Open();
     ASSERT_NE(a, nullptr);
     ProofAppend(*a, kProofAppends, shared());
     ASSERT_TRUE(a->Close().ok());
-    const std::string after = CdxProofBytes(cdx_);
+    const std::string after = test_bytes::FileBytes(cdx_);
     EXPECT_GT(after.size(), before.size());
-    EXPECT_EQ(ProofLe32(after, cdx::kHeaderFreeList), head) << "the list moved";
+    EXPECT_EQ(test_bytes::Le32(after, cdx::kHeaderFreeList), head) << "the list moved";
     if (free_page) {
       EXPECT_TRUE(after.substr(head, cdx::kPageSize) == before.substr(head, cdx::kPageSize))
           << "the page the list names was written";
@@ -284,7 +262,7 @@ TEST_P(CdxPageProofTest, FreeListNamingAPageInUseIsLeftAsItIs) {
     const fs::path root = dir_ / c.what;
     fs::create_directories(root);
     Build(root);
-    const std::string file = CdxProofBytes(cdx_);
+    const std::string file = test_bytes::FileBytes(cdx_);
     uint32_t head = 0;
     switch (c.head) {
       case ProofHead::kTagHeader:
@@ -310,10 +288,10 @@ TEST_P(CdxPageProofTest, FreeListNamingAPageInUseIsLeftAsItIs) {
         break;
       }
       case ProofHead::kRoot:
-        head = ProofLe32(file, headers_["NAME"]);
+        head = test_bytes::Le32(file, headers_["NAME"]);
         break;
       case ProofHead::kDirectory:
-        head = ProofLe32(file, 0);
+        head = test_bytes::Le32(file, 0);
         break;
       case ProofHead::kNoList:
         head = cdx::kNoPage;
@@ -321,7 +299,7 @@ TEST_P(CdxPageProofTest, FreeListNamingAPageInUseIsLeftAsItIs) {
       case ProofHead::kFreePage: {
         // A page past the others, as a program that freed it leaves it.
         head = static_cast<uint32_t>(file.size());
-        ProofPatch(cdx_, head, std::string(cdx::kPageSize, '\0'));
+        test_bytes::Patch(cdx_, head, std::string(cdx::kPageSize, '\0'));
         break;
       }
     }
@@ -341,7 +319,7 @@ TEST_P(CdxPageProofTest, FreeListNamingAnyPageOfAFileInUseIsLeftAsItIs) {
     const fs::path root = dir_ / ("draw" + std::to_string(draw));
     fs::create_directories(root);
     Build(root);
-    const uint64_t pages = CdxProofBytes(cdx_).size() / cdx::kPageSize;
+    const uint64_t pages = test_bytes::FileBytes(cdx_).size() / cdx::kPageSize;
     uint32_t head = static_cast<uint32_t>(rng() % pages) * cdx::kPageSize;
     if (draw % 3 == 2) head = static_cast<uint32_t>(rng());  // any value at all
     if (head == 0 || head == cdx::kNoPage) head = cdx::kHeaderSize;
@@ -394,7 +372,7 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
     const std::string key = last ? std::string("ZZZ") : CdxProofName(301) + "A";
     size_t at = leaves.size() - 1;
     if (!last) {
-      const std::string file = CdxProofBytes(cdx_);
+      const std::string file = test_bytes::FileBytes(cdx_);
       for (size_t i = leaves.size(); i-- > 0;) {
         cdx::Node n;
         ASSERT_TRUE(cdx::DecodeNode(reinterpret_cast<const uint8_t*>(file.data() + leaves[i]),
@@ -428,7 +406,7 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
         break;
     }
     std::unique_ptr<WorkArea> a = OpenBefore(key);
-    Damage(leaves[at] + 8, ProofLe32Bytes(link));
+    Damage(leaves[at] + 8, test_bytes::Le32Bytes(link));
     if (a == nullptr) a = Open();
     ASSERT_NE(a, nullptr);
     if (c.append) {
@@ -443,7 +421,7 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
     const std::string old_name = a->Get("NAME")->AsString();
     // An append's blank keys go in with the append (shared) or with the
     // refused change (exclusive): the append itself stands.
-    const std::vector<std::string> before = {CdxProofBytes(table_), CdxProofBytes(cdx_)};
+    const std::vector<std::string> before = {test_bytes::FileBytes(table_), test_bytes::FileBytes(cdx_)};
     ASSERT_TRUE(a->Put("NAME", Value(key)).ok());
     const Status s = Write(*a);
     EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
@@ -466,7 +444,7 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
       }
       continue;
     }
-    std::string cdx_now = CdxProofBytes(cdx_), cdx_was = before[1];
+    std::string cdx_now = test_bytes::FileBytes(cdx_), cdx_was = before[1];
     if (c.append) {
       // The marks the append took end with the refused change.
       for (const auto& [name, header] : headers_) {
@@ -474,7 +452,7 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
         cdx_was.replace(header + cdx::kHeaderChangeSlots, 4, 4, '\0');
       }
     }
-    EXPECT_TRUE(CdxProofBytes(table_) == before[0]) << "the table changed";
+    EXPECT_TRUE(test_bytes::FileBytes(table_) == before[0]) << "the table changed";
     EXPECT_TRUE(cdx_now == cdx_was) << "the CDX changed";
     ExpectTagsWhole();
   }
@@ -484,22 +462,22 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
 // from the free list goes back to it, every file as it was.
 TEST_P(CdxPageProofTest, ChangeRefusedAfterAPageCameFromTheFreeListLeavesTheList) {
   Build(dir_.path());
-  const std::string file = CdxProofBytes(cdx_);
+  const std::string file = test_bytes::FileBytes(cdx_);
   const uint32_t free_page = static_cast<uint32_t>(file.size());
-  ProofPatch(cdx_, free_page, std::string(cdx::kPageSize, '\0'));
-  Damage(cdx::kHeaderFreeList, ProofLe32Bytes(free_page));
+  test_bytes::Patch(cdx_, free_page, std::string(cdx::kPageSize, '\0'));
+  Damage(cdx::kHeaderFreeList, test_bytes::Le32Bytes(free_page));
   const ProofTree numbers = Tree("NR");
   ASSERT_TRUE(numbers.ok);
   const uint32_t last = numbers.levels.back().back();
   std::unique_ptr<WorkArea> a = OpenBefore(CdxProofName(301));
-  Damage(last + 8, ProofLe32Bytes(last));
+  Damage(last + 8, test_bytes::Le32Bytes(last));
   if (a == nullptr) a = Open();
   ASSERT_NE(a, nullptr);
   ASSERT_TRUE(a->Goto(1).ok());
   if (shared()) {
     ASSERT_TRUE(a->LockRecord().value_or(false));
   }
-  const std::vector<std::string> before = {CdxProofBytes(table_), CdxProofBytes(cdx_)};
+  const std::vector<std::string> before = {test_bytes::FileBytes(table_), test_bytes::FileBytes(cdx_)};
   // NAME splits a full leaf and takes the free page; NR's key goes after
   // the last, into the leaf that names itself.
   ASSERT_TRUE(a->Put("NAME", Value(CdxProofName(301) + "A")).ok());
@@ -508,9 +486,9 @@ TEST_P(CdxPageProofTest, ChangeRefusedAfterAPageCameFromTheFreeListLeavesTheList
   EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
   if (shared()) (void)a->Unlock();
   ASSERT_TRUE(a->Close().ok());
-  EXPECT_TRUE(CdxProofBytes(table_) == before[0]) << "the table changed";
-  const std::string now = CdxProofBytes(cdx_);
-  EXPECT_EQ(ProofLe32(now, cdx::kHeaderFreeList), free_page);
+  EXPECT_TRUE(test_bytes::FileBytes(table_) == before[0]) << "the table changed";
+  const std::string now = test_bytes::FileBytes(cdx_);
+  EXPECT_EQ(test_bytes::Le32(now, cdx::kHeaderFreeList), free_page);
   EXPECT_TRUE(now == before[1]) << "the CDX changed";
   ExpectTagsWhole();
 }

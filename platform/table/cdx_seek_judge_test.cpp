@@ -20,6 +20,7 @@
 #include "platform/table/cdx_index.h"
 #include "platform/table/dbf_file.h"
 #include "platform/table/test_data.h"
+#include "platform/table/test_file_bytes.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
@@ -29,11 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSeekJudgeSet = kTestData / "foreign-keys-3";
-
-std::string CdxSeekJudgeBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // SORTGR: NR C6, NAME C30; record bytes after the deleted flag.
 constexpr size_t kSortgrNrAt = 1, kSortgrNameAt = 7, kSortgrNameLength = 30;
@@ -55,12 +51,12 @@ class CdxSeekJudgeTest : public ::testing::TestWithParam<ShareMode> {
       numbers_.push_back(record.substr(kSortgrNrAt, 6));
     }
     ASSERT_EQ(names_.size(), 3000u);
-    before_ = {CdxSeekJudgeBytes(dir_ / "SORTGR.dbf"), CdxSeekJudgeBytes(dir_ / "SORTGR.cdx")};
+    before_ = {test_bytes::FileBytes(dir_ / "SORTGR.dbf"), test_bytes::FileBytes(dir_ / "SORTGR.cdx")};
   }
 
   void ExpectFilesAsBefore() {
-    EXPECT_TRUE(CdxSeekJudgeBytes(dir_ / "SORTGR.dbf") == before_[0]) << "the table changed";
-    EXPECT_TRUE(CdxSeekJudgeBytes(dir_ / "SORTGR.cdx") == before_[1]) << "the index changed";
+    EXPECT_TRUE(test_bytes::FileBytes(dir_ / "SORTGR.dbf") == before_[0]) << "the table changed";
+    EXPECT_TRUE(test_bytes::FileBytes(dir_ / "SORTGR.cdx") == before_[1]) << "the index changed";
   }
 
   TestTempDir dir_;

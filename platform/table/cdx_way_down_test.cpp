@@ -21,6 +21,7 @@
 #include "platform/table/cdx_index.h"
 #include "platform/table/cdx_node.h"
 #include "platform/table/cdx_tag.h"
+#include "platform/table/test_file_bytes.h"
 #include "platform/table/test_temp_dir.h"
 
 namespace plat::table {
@@ -35,35 +36,6 @@ constexpr RecNo kWayEntries = 2000;
 std::string WayKey(int i) {
   char b[16];
   std::snprintf(b, sizeof b, "K%05d", i);
-  return b;
-}
-
-std::string WayBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WayPatch(const fs::path& path, uint64_t at, const std::string& bytes) {
-  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-  f.seekp(static_cast<std::streamoff>(at));
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-uint32_t WayLe32(const std::string& b, size_t at) {
-  uint32_t v = 0;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
-
-std::string WayLe32Bytes(uint32_t v) {
-  std::string b(4, '\0');
-  std::memcpy(b.data(), &v, 4);
-  return b;
-}
-
-std::string WayBe32Bytes(uint32_t v) {
-  std::string b(4, '\0');
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(v >> (24 - 8 * i));
   return b;
 }
 
@@ -95,8 +67,8 @@ class CdxWayDownTest : public ::testing::TestWithParam<ShareMode> {
       ASSERT_TRUE(tag.ok());
       header_ = static_cast<CdxTag*>(*tag)->header_offset();
     }
-    const std::string file = WayBytes(path_);
-    levels_.assign(1, {WayLe32(file, header_)});
+    const std::string file = test_bytes::FileBytes(path_);
+    levels_.assign(1, {test_bytes::Le32(file, header_)});
     while (!WayNode(file, levels_.back().front()).leaf()) {
       std::vector<uint32_t> below;
       for (uint32_t page : levels_.back()) {
@@ -112,10 +84,10 @@ class CdxWayDownTest : public ::testing::TestWithParam<ShareMode> {
 
   // As another program: writes `bytes` at `at` and moves the change count.
   void Damage(uint64_t at, const std::string& bytes) {
-    WayPatch(path_, at, bytes);
-    std::string count = WayBytes(path_).substr(cdx::kHeaderCounter, 4);
+    test_bytes::Patch(path_, at, bytes);
+    std::string count = test_bytes::FileBytes(path_).substr(cdx::kHeaderCounter, 4);
     count[3] = static_cast<char>(count[3] + 1);
-    WayPatch(path_, cdx::kHeaderCounter, count);
+    test_bytes::Patch(path_, cdx::kHeaderCounter, count);
   }
 
   std::unique_ptr<CdxFile> Open() {
@@ -152,16 +124,16 @@ TEST_P(CdxWayDownTest, AnotherProgramsFreeListStaysAsItStands) {
   for (const bool cycle : {true, false}) {
     SCOPED_TRACE(cycle ? "a cycle of free pages" : "a live leaf named free");
     Build();
-    const std::string file = WayBytes(path_);
+    const std::string file = test_bytes::FileBytes(path_);
     const uint32_t a = static_cast<uint32_t>(file.size()), b = a + cdx::kPageSize;
     uint32_t head = leaves()[2];
     if (cycle) {
-      WayPatch(path_, a, WayLe32Bytes(b) + std::string(cdx::kPageSize - 4, '\0'));
-      WayPatch(path_, b, WayLe32Bytes(a) + std::string(cdx::kPageSize - 4, '\0'));
+      test_bytes::Patch(path_, a, test_bytes::Le32Bytes(b) + std::string(cdx::kPageSize - 4, '\0'));
+      test_bytes::Patch(path_, b, test_bytes::Le32Bytes(a) + std::string(cdx::kPageSize - 4, '\0'));
       head = a;
     }
-    Damage(cdx::kHeaderFreeList, WayLe32Bytes(head));
-    const std::string before = WayBytes(path_);
+    Damage(cdx::kHeaderFreeList, test_bytes::Le32Bytes(head));
+    const std::string before = test_bytes::FileBytes(path_);
     {
       std::unique_ptr<CdxFile> cdx = Open();
       ASSERT_NE(cdx, nullptr);
@@ -175,8 +147,8 @@ TEST_P(CdxWayDownTest, AnotherProgramsFreeListStaysAsItStands) {
       ASSERT_TRUE(cdx->Flush().ok());
       EXPECT_TRUE(cdx->Verify().ok()) << cdx->Verify().ToString();
     }
-    const std::string after = WayBytes(path_);
-    EXPECT_EQ(WayLe32(after, cdx::kHeaderFreeList), head) << "the list moved";
+    const std::string after = test_bytes::FileBytes(path_);
+    EXPECT_EQ(test_bytes::Le32(after, cdx::kHeaderFreeList), head) << "the list moved";
     EXPECT_GT(after.size(), before.size());
     if (cycle) {
       EXPECT_TRUE(after.substr(a, 2 * cdx::kPageSize) == before.substr(a, 2 * cdx::kPageSize))
@@ -193,27 +165,27 @@ TEST_P(CdxWayDownTest, AnotherProgramsFreeListStaysAsItStands) {
 // while they last, and the other program's list stays beneath them.
 TEST_P(CdxWayDownTest, PagesThisOpenFreedAreTakenAgain) {
   Build();
-  const uint32_t foreign = static_cast<uint32_t>(WayBytes(path_).size());
-  WayPatch(path_, foreign, std::string(cdx::kPageSize, '\0'));
-  Damage(cdx::kHeaderFreeList, WayLe32Bytes(foreign));
+  const uint32_t foreign = static_cast<uint32_t>(test_bytes::FileBytes(path_).size());
+  test_bytes::Patch(path_, foreign, std::string(cdx::kPageSize, '\0'));
+  Damage(cdx::kHeaderFreeList, test_bytes::Le32Bytes(foreign));
   std::unique_ptr<CdxFile> cdx = Open();
   ASSERT_NE(cdx, nullptr);
   IndexOrder* k = cdx->Tag("K");
   // Every entry of the third leaf goes: the leaf leaves the tree.
-  const cdx::Node third = WayNode(WayBytes(path_), leaves()[2]);
+  const cdx::Node third = WayNode(test_bytes::FileBytes(path_), leaves()[2]);
   for (size_t i = 0; i < third.count(); ++i) {
     ASSERT_TRUE(k->Remove(third.key(i), third.recnos[i]).ok());
   }
   ASSERT_TRUE(cdx->Flush().ok());
-  const std::string freed = WayBytes(path_);
-  EXPECT_EQ(WayLe32(freed, cdx::kHeaderFreeList), leaves()[2]);
-  EXPECT_EQ(WayLe32(freed, leaves()[2]), foreign) << "our page links the other list";
+  const std::string freed = test_bytes::FileBytes(path_);
+  EXPECT_EQ(test_bytes::Le32(freed, cdx::kHeaderFreeList), leaves()[2]);
+  EXPECT_EQ(test_bytes::Le32(freed, leaves()[2]), foreign) << "our page links the other list";
   // Inserts into a full leaf split it: the new page is the one freed.
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(k->Insert(WayKey(401) + "", 6000 + i).ok());
   ASSERT_TRUE(cdx->Flush().ok());
-  const std::string after = WayBytes(path_);
+  const std::string after = test_bytes::FileBytes(path_);
   EXPECT_EQ(after.size(), freed.size()) << "the file grew while a page of ours was free";
-  EXPECT_EQ(WayLe32(after, cdx::kHeaderFreeList), foreign);
+  EXPECT_EQ(test_bytes::Le32(after, cdx::kHeaderFreeList), foreign);
   EXPECT_TRUE(after.substr(foreign, cdx::kPageSize) == freed.substr(foreign, cdx::kPageSize));
   EXPECT_TRUE(cdx->Verify().ok()) << cdx->Verify().ToString();
   cdx.reset();
@@ -225,11 +197,11 @@ TEST_P(CdxWayDownTest, PagesThisOpenFreedAreTakenAgain) {
 // no tree, no header at the end.
 TEST_P(CdxWayDownTest, RefusedNewTagLeavesTheFileAsItWas) {
   Build();
-  const uint32_t directory = WayLe32(WayBytes(path_), 0);
-  Damage(directory + 4, WayLe32Bytes(directory));
+  const uint32_t directory = test_bytes::Le32(test_bytes::FileBytes(path_), 0);
+  Damage(directory + 4, test_bytes::Le32Bytes(directory));
   std::unique_ptr<CdxFile> cdx = Open();
   ASSERT_NE(cdx, nullptr);
-  const std::string before = WayBytes(path_);
+  const std::string before = test_bytes::FileBytes(path_);
   std::vector<IndexEntry> entries;
   for (RecNo r = 1; r <= 500; ++r) entries.push_back({WayKey(static_cast<int>(r)), r});
   Result<IndexOrder*> added = cdx->AddTag(
@@ -238,7 +210,7 @@ TEST_P(CdxWayDownTest, RefusedNewTagLeavesTheFileAsItWas) {
   EXPECT_EQ(cdx->Tag("NEU"), nullptr);
   ASSERT_TRUE(cdx->Flush().ok());
   cdx.reset();
-  EXPECT_TRUE(WayBytes(path_) == before) << "the refused tag changed the file";
+  EXPECT_TRUE(test_bytes::FileBytes(path_) == before) << "the refused tag changed the file";
 }
 
 // Pages another program left where no sound tree has them.
@@ -277,7 +249,7 @@ TEST_P(CdxWayDownTest, DamagedPageRefusesSeeksAndChangesWithNothingWritten) {
     // The leaf the change goes into, with room for one more entry: its
     // second entry is removed first, and goes in again.
     const uint32_t at = leaves()[2];
-    cdx::Node leaf = WayNode(WayBytes(path_), at);
+    cdx::Node leaf = WayNode(test_bytes::FileBytes(path_), at);
     const std::string key(leaf.key(1));
     const RecNo recno = leaf.recnos[1];
     {
@@ -285,7 +257,7 @@ TEST_P(CdxWayDownTest, DamagedPageRefusesSeeksAndChangesWithNothingWritten) {
       ASSERT_TRUE(cdx.ok());
       ASSERT_TRUE((*cdx)->Tag("K")->Remove(key, recno).ok());
     }
-    const std::string file = WayBytes(path_);
+    const std::string file = test_bytes::FileBytes(path_);
     leaf = WayNode(file, at);
     switch (c.damage) {
       case WayDamage::kSwappedLeaves: {
@@ -307,29 +279,29 @@ TEST_P(CdxWayDownTest, DamagedPageRefusesSeeksAndChangesWithNothingWritten) {
         ASSERT_LT(i, p.count());
         const uint32_t entry = parent + cdx::kNodeHeaderSize + i * (kWayKeyLength + 8);
         Damage(entry, std::string(leaf.key(leaf.count() - 2)) +
-                          WayBe32Bytes(leaf.recnos[leaf.count() - 2]));
+                          test_bytes::Be32Bytes(leaf.recnos[leaf.count() - 2]));
         break;
       }
       case WayDamage::kRightToItself:
-        Damage(at + 8, WayLe32Bytes(at));
+        Damage(at + 8, test_bytes::Le32Bytes(at));
         break;
       case WayDamage::kLeftToItself:
-        Damage(at + 4, WayLe32Bytes(at));
+        Damage(at + 4, test_bytes::Le32Bytes(at));
         break;
       case WayDamage::kRightToHeader:
-        Damage(at + 8, WayLe32Bytes(header_));
+        Damage(at + 8, test_bytes::Le32Bytes(header_));
         break;
       case WayDamage::kRightPastEnd:
-        Damage(at + 8, WayLe32Bytes(static_cast<uint32_t>(file.size() + 8 * cdx::kPageSize)));
+        Damage(at + 8, test_bytes::Le32Bytes(static_cast<uint32_t>(file.size() + 8 * cdx::kPageSize)));
         break;
       case WayDamage::kRightToRoot:
-        Damage(at + 8, WayLe32Bytes(levels_.front().front()));
+        Damage(at + 8, test_bytes::Le32Bytes(levels_.front().front()));
         break;
       case WayDamage::kRightSkipsOne:
-        Damage(at + 8, WayLe32Bytes(leaves()[4]));
+        Damage(at + 8, test_bytes::Le32Bytes(leaves()[4]));
         break;
     }
-    const std::string before = WayBytes(path_);
+    const std::string before = test_bytes::FileBytes(path_);
     {
       std::unique_ptr<CdxFile> cdx = Open();
       ASSERT_NE(cdx, nullptr);
@@ -359,7 +331,7 @@ TEST_P(CdxWayDownTest, DamagedPageRefusesSeeksAndChangesWithNothingWritten) {
       }
       ASSERT_TRUE(cdx->Flush().ok());
     }
-    EXPECT_TRUE(WayBytes(path_) == before) << "a refused change wrote";
+    EXPECT_TRUE(test_bytes::FileBytes(path_) == before) << "a refused change wrote";
   }
 }
 
@@ -375,7 +347,7 @@ TEST_P(CdxWayDownTest, UniqueOrderRecordUnderAnotherKeyIsRefused) {
   ASSERT_TRUE(k->Replace(WayKey(4), WayKey(5), 2).ok());  // record 2 under the other form
   ASSERT_TRUE(k->Replace(WayKey(2), WayKey(4), 1).ok());  // record 1 under our key of 2
   ASSERT_TRUE(cdx->Flush().ok());
-  const std::string before = WayBytes(path_);
+  const std::string before = test_bytes::FileBytes(path_);
   const std::string old_key = WayKey(4), new_key = WayKey(9999);
   const IndexOrder::KeyMove move{&old_key, &new_key, 2};
   const Status checked = k->CheckMoves(&move, 1);
@@ -386,7 +358,7 @@ TEST_P(CdxWayDownTest, UniqueOrderRecordUnderAnotherKeyIsRefused) {
     k->DropStaged();
   }
   ASSERT_TRUE(cdx->Flush().ok());
-  EXPECT_TRUE(WayBytes(path_) == before) << "the refused change wrote";
+  EXPECT_TRUE(test_bytes::FileBytes(path_) == before) << "the refused change wrote";
   // A record that stands under no key of the order at all may go on without.
   const IndexOrder::KeyMove absent{&old_key, &new_key, 7777};
   EXPECT_TRUE(k->CheckMoves(&absent, 1).ok());
@@ -412,16 +384,16 @@ TEST_P(CdxWayDownTest, RebuildOfADamagedTreeFreesNoPageAnotherTreeHolds) {
     Result<IndexOrder*> l = (*cdx)->AddTag(
         {.name = "L", .key_expression = "L", .for_expression = "", .key_length = 6}, others);
     ASSERT_TRUE(l.ok());
-    const std::string file = WayBytes(path_);
-    uint32_t page = WayLe32(file, static_cast<CdxTag*>(*l)->header_offset());
+    const std::string file = test_bytes::FileBytes(path_);
+    uint32_t page = test_bytes::Le32(file, static_cast<CdxTag*>(*l)->header_offset());
     while (!WayNode(file, page).leaf()) page = WayNode(file, page).children[1];
     other_leaf = page;
   }
-  const std::string file = WayBytes(path_);
+  const std::string file = test_bytes::FileBytes(path_);
   const uint32_t parent = levels_[levels_.size() - 2].front();
   Damage(parent + cdx::kNodeHeaderSize + 1 * (kWayKeyLength + 8) + kWayKeyLength + 4,
-         WayBe32Bytes(other_leaf));
-  const std::string other_bytes = WayBytes(path_).substr(other_leaf, cdx::kPageSize);
+         test_bytes::Be32Bytes(other_leaf));
+  const std::string other_bytes = test_bytes::FileBytes(path_).substr(other_leaf, cdx::kPageSize);
   std::unique_ptr<CdxFile> cdx = Open();
   ASSERT_NE(cdx, nullptr);
   IndexOrder* k = cdx->Tag("K");
@@ -436,7 +408,7 @@ TEST_P(CdxWayDownTest, RebuildOfADamagedTreeFreesNoPageAnotherTreeHolds) {
   EXPECT_EQ(cdx->Tag("L")->Count().value_or(0), kWayEntries);
   EXPECT_EQ(k->Count().value_or(0), 2 * kWayEntries);
   cdx.reset();
-  EXPECT_TRUE(WayBytes(path_).substr(other_leaf, cdx::kPageSize) == other_bytes)
+  EXPECT_TRUE(test_bytes::FileBytes(path_).substr(other_leaf, cdx::kPageSize) == other_bytes)
       << "the other tag's leaf was taken";
 }
 

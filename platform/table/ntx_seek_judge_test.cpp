@@ -17,6 +17,7 @@
 
 #include "platform/base/thread_settings.h"
 #include "platform/table/test_data.h"
+#include "platform/table/test_file_bytes.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
@@ -24,11 +25,6 @@ namespace plat::table {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string NtxSeekJudgeBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class NtxSeekJudgeTest : public ::testing::TestWithParam<ShareMode> {
  protected:
@@ -43,7 +39,7 @@ class NtxSeekJudgeTest : public ::testing::TestWithParam<ShareMode> {
   }
   void TearDown() override { CurrentSettings() = ThreadSettings(); }
   std::vector<std::string> AllBytes() const {
-    return {NtxSeekJudgeBytes(dir_ / "SORTGRN.dbf"), NtxSeekJudgeBytes(dir_ / "SORTGRN1.ntx")};
+    return {test_bytes::FileBytes(dir_ / "SORTGRN.dbf"), test_bytes::FileBytes(dir_ / "SORTGRN1.ntx")};
   }
 
   TestTempDir dir_;

@@ -21,6 +21,7 @@
 #include "platform/table/ntx_index.h"
 #include "platform/table/table_file.h"
 #include "platform/table/test_kept_orders.h"
+#include "platform/table/test_orders_check.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
@@ -229,6 +230,67 @@ TEST_P(DamagedMemoTest, MemoBlockOutsideTheFileIsRefused) {
     auto area = Open();
     ASSERT_NE(area, nullptr);
     ExpectCorruptionNaming(area->Get("NOTIZ").status(), Memo());
+  }
+}
+
+// A record's memo pointer names the block where the next memo goes, past
+// the end of the file: the memo cannot be read, and the order holds the
+// record under the key of an empty memo. Its new memo goes to that very
+// block, so the old pointer reads the new text from then on: the change
+// still takes the record's old entry out, found by its number, and the
+// order holds the record under its new key alone.
+TEST_P(DamagedMemoTest, MemoNamingTheBlockTheNextMemoTakesIsReplacedWithItsOrderWhole) {
+  const bool fox = GetParam() == TableEngine::kFoxCdx;
+  const uint32_t block_size = fox ? 64 : 512;
+  for (const ShareMode mode : {ShareMode::kShared, ShareMode::kExclusive}) {
+    const bool shared = mode == ShareMode::kShared;
+    SCOPED_TRACE(shared ? "shared" : "exclusive");
+    const fs::path folder = dir_ / (shared ? "shared" : "exclusive");
+    fs::create_directories(folder);
+    const fs::path table = folder / "notizen.dbf";
+    const fs::path memo = folder / (fox ? "notizen.fpt" : "notizen.dbt");
+    const fs::path index = folder / "notiz.ntx";
+    ASSERT_TRUE(
+        WorkArea::Create(table, {{"KONTO", 'C', 7, 0}, {"NOTIZ", 'M', 10, 0}}, GetParam()).ok());
+    {
+      auto a = WorkArea::Open({table, "", ShareMode::kExclusive, GetParam(), {}});
+      ASSERT_TRUE(a.ok()) << a.status().ToString();
+      for (const char* notiz : {"erste Notiz", "", "dritte Notiz"}) {
+        ASSERT_TRUE((*a)->AppendBlank().ok());
+        ASSERT_TRUE((*a)->Put("NOTIZ", Value(std::string(notiz))).ok());
+      }
+      IndexCreateOptions o;
+      if (!fox) o.file = index;
+      o.tag = "NOTIZ";
+      o.key_expression = "LEFT(NOTIZ, 20)";
+      ASSERT_TRUE((*a)->CreateIndex(o).ok());
+      ASSERT_TRUE((*a)->Close().ok());
+    }
+    const uint32_t end_block =
+        static_cast<uint32_t>((fs::file_size(memo) + block_size - 1) / block_size);
+    const uint32_t header_length = GetLe32(ReadBytes(table, 8, 4)) & 0xFFFF;
+    const uint32_t record_length = GetLe32(ReadBytes(table, 10, 4)) & 0xFFFF;
+    const std::string digits = std::to_string(end_block);
+    PatchFile(table, header_length + record_length + 8,
+              std::string(10 - digits.size(), ' ') + digits);
+
+    Result<std::unique_ptr<WorkArea>> opened = WorkArea::Open(
+        {table, "", mode, GetParam(), fox ? std::vector<fs::path>{} : std::vector{index}});
+    ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+    WorkArea& a = **opened;
+    ASSERT_TRUE(a.Goto(2).ok());
+    ExpectCorruptionNaming(a.Get("NOTIZ").status(), memo);
+    if (shared) {
+      ASSERT_TRUE(a.LockRecord().value_or(false));
+    }
+    ASSERT_TRUE(a.Put("NOTIZ", Value(std::string("zweite Notiz"))).ok());
+    const Status s = shared ? a.Unlock() : a.Commit();
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    ASSERT_TRUE(a.Goto(2).ok());
+    EXPECT_EQ(a.Get("NOTIZ").value_or(Value()).AsString(), "zweite Notiz");
+    const Status whole = CheckOrdersWhole(a);
+    EXPECT_TRUE(whole.ok()) << whole.ToString();
+    ASSERT_TRUE(a.Close().ok());
   }
 }
 

@@ -2614,7 +2614,10 @@ Status NtxIndex::CheckRemove() {
     // subtree whose record numbers run out of order are sought down the
     // right one from then on (and an insert after it may go there): its
     // first way down must be a subtree of its own, at the left one's depth.
-    // That way is only read: it may lead through the neighbour below.
+    // That way is only read: it may lead through the neighbour below. A
+    // seek of such a key takes it from then on, so it must be in our
+    // sequence as well: out of it, the seek would fail where it found the
+    // entry before.
     offset = Child(fp, found.idx + 1);
     bounds = ChildBounds(found_bounds, found.page, *found_page, found.idx + 1);
     for (size_t depth = stack_.size();; ++depth) {
@@ -2628,8 +2631,8 @@ Status NtxIndex::CheckRemove() {
       }
       Result<Page*> page = GetPage(offset);
       if (!page.ok()) return page.status();
-      Status within = WithinBounds(offset, *page, bounds);
-      if (!within.ok()) return within;
+      Status sound = Sound(offset, *page, bounds);
+      if (!sound.ok()) return sound;
       if (IsLeaf((*page)->data)) {
         if (depth + 1 != path.size()) {
           return Corrupt("page " + std::to_string(offset) + " stands at another level of the tree");

@@ -483,6 +483,74 @@ TEST_P(NtxPageProofTest, SeparatorsNeverMoveOverADamagedRightChild) {
   }
 }
 
+// Another program adds an equal key after the ones it finds, so a run of
+// equal keys may stand out of record order. When the root's last separator
+// moves away, its predecessor, the last of such a run, takes its place, and
+// the run's other records are sought right of it from then on: through a
+// right child out of our sequence, those seeks would fail where they found
+// the records before. The change is refused with every file as it was, and
+// every record of the run is still found.
+TEST_P(NtxPageProofTest, SeparatorsNeverMoveOverARightChildOutOfSequence) {
+  Build("separator over a leaf out of sequence");
+  if (HasFatalFailure()) return;
+  std::string b = NtxProofBytes(index_);
+  const ProofPage root{b, root_};
+  const int last = root.count() - 1;
+  const RecNo recno = root.recno(last);
+  // The last two keys of the leaf left of it become one key, their record
+  // numbers descending.
+  const ProofPage left{b, root.child(last)};
+  const int n = left.count();
+  const RecNo first_of_run = left.recno(n - 2), second_of_run = left.recno(n - 1);
+  ASSERT_LT(first_of_run, second_of_run);
+  const size_t width = kNtxProofNameLength;
+  const std::string renamed = b.substr(left.item(n - 2) + ntx::kItemHeader, width);
+  const std::string run_key = b.substr(left.item(n - 1) + ntx::kItemHeader, width);
+  b.replace(left.item(n - 2) + ntx::kItemHeader, width, run_key);
+  ProofPut32(b, left.item(n - 2) + 4, second_of_run);
+  ProofPut32(b, left.item(n - 1) + 4, first_of_run);
+  // The leaf right of it: two entries in its middle swapped, its first and
+  // last key within the bounds the root gives.
+  const ProofPage right{b, root.child(last + 1)};
+  ASSERT_GE(right.count(), 4);
+  const size_t one = right.item(1) + 4, two = right.item(2) + 4, size = 4 + width;
+  const std::string entry = b.substr(one, size);
+  b.replace(one, size, b.substr(two, size));
+  b.replace(two, size, entry);
+  ProofBumpCounter(b);
+  ProofWrite(index_, b);
+  std::string dbf = NtxProofBytes(table_);
+  const size_t at = dbf.find(renamed);
+  ASSERT_NE(at, std::string::npos);
+  dbf.replace(at, width, run_key);
+  ProofWrite(table_, dbf);
+
+  auto a = Open();
+  ASSERT_NE(a, nullptr);
+  IndexOrder& order = *a->OrderAt(1).index;
+  ASSERT_TRUE(a->Goto(recno).ok());
+  if (mode() == ShareMode::kShared) {
+    ASSERT_TRUE(a->LockRecord().value_or(false));
+  }
+  const std::string old_name = a->Get("NAME")->AsString();
+  const std::vector<std::string> before = AllBytes();
+  ASSERT_TRUE(a->Put("NAME", Value("A" + NtxProofName(1))).ok());
+  const Status s = Write(*a);
+  // A page out of our sequence keeps the order as another program's.
+  EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
+  EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
+  for (const RecNo r : {first_of_run, second_of_run}) {
+    const Result<bool> found = order.Locate(run_key, r);
+    ASSERT_TRUE(found.ok()) << r << ": " << found.status().ToString();
+    EXPECT_TRUE(*found) << r;
+  }
+  ASSERT_TRUE(a->Goto(recno).ok());
+  EXPECT_EQ(a->Get("NAME")->AsString(), old_name);
+  if (mode() == ShareMode::kShared) (void)a->Unlock();
+  ASSERT_TRUE(a->Close().ok());
+  ExpectAsBefore(before);
+}
+
 // How a leaf's first free slot (after its keys and the item of its
 // rightmost child) was bent, and whether a page so laid out is still sound.
 struct SlotCase {

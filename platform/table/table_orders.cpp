@@ -507,12 +507,13 @@ Result<TableOrders::Change> TableOrders::Keys(RecNo recno, const std::string* be
 }
 
 Status TableOrders::Keys(RecNo recno, const std::string* before, const std::string& after,
-                         Change* change) const {
+                         Change* change, bool before_unread) const {
   change->recno = recno;
   change->appended = before == nullptr;
   change->before.resize(orders_.size());
   change->after.resize(orders_.size());
   change->any_outside = false;
+  change->before_unread = before_unread;
   // The blank record this area appended with its keys: the orders hold the
   // keys made then.
   const bool appended = before != nullptr && recno != 0 && recno == added_.recno &&
@@ -525,7 +526,7 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
       change->before[i].swap(added_.after[i]);
     } else if (before != nullptr) {
       const RecordView old_view(dbf_.header(), *before, memo_, recno);
-      old_known = KeyFor(order, old_view, &change->before[i]).ok();
+      old_known = !before_unread && KeyFor(order, old_view, &change->before[i]).ok();
       if (!old_known) {
         // A rebuild of ours left such a record out, but another program
         // may have keyed it: its entry, if any, is found by its number.
@@ -711,7 +712,7 @@ Status TableOrders::KeepRefusing(size_t i, const std::string& what, bool foreign
 // name without umlauts, a new record's blank keys), our key would go in
 // among keys of another form or sequence. So the first write through each
 // order reads the entries where it goes, and the records they name.
-Status TableOrders::Prove(size_t i, const std::string& key) {
+Status TableOrders::Prove(size_t i, const std::string& key, RecNo unread) {
   Order& order = orders_[i];
   if (order.proven) return Status::Ok();
   Result<std::vector<IndexEntry>> near = order.index->EntriesNear(key, kProofEntries);
@@ -731,7 +732,7 @@ Status TableOrders::Prove(size_t i, const std::string& key) {
     }
     // Beyond the table: damage, or a record not counted yet; a rebuild
     // tells which.
-    if (e.recno == 0 || e.recno > *count) continue;
+    if (e.recno == 0 || e.recno > *count || e.recno == unread) continue;
     Status s = dbf_.ReadRecord(e.recno, record);
     if (!s.ok()) return s;
     const RecordView view(dbf_.header(), record, memo_, e.recno);
@@ -826,7 +827,7 @@ Status TableOrders::ProveChange(const Change& change) {
       all = false;
       continue;
     }
-    Status s = Prove(i, after ? *after : *before);
+    Status s = Prove(i, after ? *after : *before, change.before_unread ? change.recno : 0);
     if (!s.ok()) return s;
   }
   proven_all_ = all && change.before.size() >= orders_.size();

@@ -143,11 +143,14 @@ class TableOrders {
     // (Sized only once an order has a FOR; any_outside: one is set.)
     std::vector<std::optional<std::string>> outside;
     bool any_outside = false;
+    bool before_unread = false;  // Keys' `before_unread`: `before` found by record number
   };
   Result<Change> Keys(RecNo recno, const std::string* before, const std::string& after) const;
-  // The same into `change`, whose buffers are reused.
+  // The same into `change`, whose buffers are reused. `before_unread`: the
+  // old record's keys cannot be made from the files as they stand (a memo
+  // it names changed under it); its entries are found by record number.
   Status Keys(RecNo recno, const std::string* before, const std::string& after,
-              Change* change) const;
+              Change* change, bool before_unread = false) const;
 
   // Marks every order as changing (change_slots.h): a new record is about
   // to be written. Update() or AbandonAppend() ends the marks.
@@ -290,7 +293,9 @@ class TableOrders {
   // Before the first write through order `i` in this open, at the place of
   // `key`: the entries there hold the keys we make for their records, in our
   // sequence; otherwise the order is kept (Refuse).
-  Status Prove(size_t i, const std::string& key);
+  // `unread`: a record whose key cannot be made from the files as they
+  // stand (Change::before_unread), left out of the comparison.
+  Status Prove(size_t i, const std::string& key, RecNo unread = 0);
   // Prove for every order `change` moves, and, where a FOR left the old
   // record out, that the order does not hold it anyway.
   Status ProveChange(const Change& change);

@@ -214,7 +214,8 @@ Status WorkArea::FlushRecord(bool carry_marks) {
   if (!dirty_) return Status::Ok();
   // Every key first: one that cannot be made refuses the change before
   // anything is written.
-  Status keys = orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_, &keys_);
+  Status keys = orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_, &keys_,
+                                OldMemoUnread());
   if (!keys.ok()) return RefuseChange(keys);
   return Refused(WriteRecord(keys_, carry_marks));
 }
@@ -767,6 +768,14 @@ Status WorkArea::Put(int position, const Value& value) {
     if (followed && pointer.block != 0) {
       Result<std::string> old = memo_->Read(pointer.block);
       if (old.ok() && *old == value.AsString()) return Status::Ok();
+      // New blocks go at the end of the file, where this memo may run on
+      // or point to: its old keys can no longer be made from it.
+      if (!old.ok() && !new_record_ &&
+          std::string_view(original_).substr(f.offset, f.length) ==
+              std::string_view(record_).substr(f.offset, f.length)) {
+        unread_memo_recno_ = recno_;
+        unread_memo_record_ = original_;
+      }
     }
     Result<uint32_t> block = memo_->Write(value.AsString());
     if (!block.ok()) return block.status();
@@ -811,7 +820,8 @@ Status WorkArea::AppendBlank() {
   // (its key and the new record's blank one): one index lock for both.
   TableOrders::Change* pending = nullptr;
   if (shared && dirty_) {
-    Status keys = orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_, &keys_);
+    Status keys = orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_, &keys_,
+                                OldMemoUnread());
     if (!keys.ok()) return RefuseChange(keys);
     pending = &keys_;
   } else {

@@ -288,6 +288,16 @@ class WorkArea {
   std::string original_;  // as last read or written: the keys the orders hold
   bool dirty_ = false;
   bool new_record_ = false;  // appended; its keys are not in the orders yet
+  // A record whose memo, as the file held it, could not be read when a memo
+  // of it was written (past the end, no end mark): what was appended may
+  // read as part of it since, so the keys the orders hold for it are not
+  // made from it but found by record number. Applies while original_ is
+  // that record's bytes.
+  RecNo unread_memo_recno_ = 0;
+  std::string unread_memo_record_;
+  bool OldMemoUnread() const {
+    return !new_record_ && unread_memo_recno_ == recno_ && unread_memo_record_ == original_;
+  }
   // The keys of the change being written, kept for their buffers.
   TableOrders::Change keys_;
 

@@ -318,6 +318,12 @@ class NtxIndex final : public IndexOrder {
     return RebuildLocked(Flatten(std::move(entries), static_cast<size_t>(key_size_), ' '));
   }
   Status RebuildLocked(FlatEntries entries);
+  // A new index built in a replacement file (TableFile::CreateReplacement):
+  // written out whole, then put in its target's place.
+  Status PutInPlace() {
+    Status s = WriteChanges(false);
+    return s.ok() ? file_.PutInPlace() : s;
+  }
 
   const std::string& name() const override { return name_; }
   const std::string& key_expression() const override { return key_expression_; }
@@ -3104,12 +3110,15 @@ Result<std::unique_ptr<IndexOrder>> CreateNtxFlat(const std::filesystem::path& p
                                                   FlatEntries entries) {
   Status checked = CheckOptions(path, options);
   if (!checked.ok()) return checked;
-  Result<TableFile> file = TableFile::Create(path);
+  // Built beside the old file, which keeps every byte until the new one is
+  // whole; a refused build leaves nothing behind.
+  Result<TableFile> file = TableFile::CreateReplacement(path);
   if (!file.ok()) return file.status();
   auto index =
       std::make_unique<NtxIndex>(std::move(*file), ShareMode::kExclusive, path.stem().string());
   Status s = index->InitNew(options);
   if (s.ok()) s = index->RebuildLocked(std::move(entries));
+  if (s.ok()) s = index->PutInPlace();
   if (!s.ok()) return s;
   return std::unique_ptr<IndexOrder>(std::move(index));
 }

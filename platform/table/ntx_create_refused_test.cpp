@@ -1,7 +1,8 @@
 // Creating an NTX index over an existing file: the new index is built beside
 // it and renamed into place once whole. A creation refused on the way (a
 // failed write, a holder of the old file) leaves the old file byte for byte,
-// at its name, and no file of its own behind.
+// at its name, and no file of its own behind; so does a refused rebuild of
+// an index at open.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -103,12 +104,12 @@ TEST_P(NtxCreateRefusedTest, EveryFailedWriteLeavesTheOldFile) {
         break;
       }
       ++refused;
-      ASSERT_EQ(CreateRefusedBytes(index_), before_);
+      ASSERT_TRUE(CreateRefusedBytes(index_) == before_);
       ASSERT_EQ(CreateRefusedNames(dir_.path()), names_);
     }
     ASSERT_TRUE(created);
     EXPECT_GT(refused, 0);
-    EXPECT_NE(CreateRefusedBytes(index_), before_);
+    EXPECT_TRUE(CreateRefusedBytes(index_) != before_);
     EXPECT_EQ(CreateRefusedNames(dir_.path()), names_);
     Result<std::unique_ptr<IndexOrder>> ntx = OpenNtx(index_, ShareMode::kShared);
     ASSERT_TRUE(ntx.ok()) << ntx.status().message();
@@ -137,7 +138,7 @@ TEST_P(NtxCreateRefusedTest, FileHeldByAnotherIsRefusedAndKept) {
   Result<int> made = (*a)->CreateIndex(Descending());
   ASSERT_FALSE(made.ok());
   EXPECT_EQ(made.status().kind(), Status::Kind::kLocked) << made.status().message();
-  EXPECT_EQ(CreateRefusedBytes(index_), before_);
+  EXPECT_TRUE(CreateRefusedBytes(index_) == before_);
   EXPECT_EQ(CreateRefusedInode(index_), inode);
   EXPECT_EQ(CreateRefusedNames(dir_.path()), names_);
   EXPECT_EQ((*holder)->Count().value_or(0), static_cast<uint64_t>(kCreateRefusedRecords));
@@ -159,6 +160,45 @@ TEST_P(NtxCreateRefusedTest, LeftoverOfAKilledCreationGoes) {
   EXPECT_FALSE(fs::exists(leftover));
   EXPECT_TRUE(fs::exists(live));
   ::close(held);
+}
+
+// An index left with the "change in progress" mark is rebuilt at open; a
+// rebuild refused by a failed write leaves both files as they were, and the
+// open refused. Each write fails once, in turn, until the open goes through.
+TEST_P(NtxCreateRefusedTest, RefusedRepairAtOpenLeavesTheFiles) {
+  {
+    std::fstream f(index_, std::ios::in | std::ios::out | std::ios::binary);
+    char counter[2];
+    f.seekg(2);
+    f.read(counter, 2);
+    f.seekp(1016);
+    f.write("JUV!", 4);
+    f.write(counter, 2);
+  }
+  const std::string marked = CreateRefusedBytes(index_);
+  const std::string table = CreateRefusedBytes(table_);
+  bool opened = false;
+  int refused = 0;
+  for (int n = 1; n <= 64 && !opened; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " fails");
+    TableFile::FailNthWriteOnce(n);
+    auto a = WorkArea::Open({table_, "", GetParam(), TableEngine::kDbfNtx, {index_}});
+    TableFile::FailNthWrite(0);
+    if (a.ok()) {
+      opened = true;
+      EXPECT_TRUE((*a)->Seek(Value(std::string("1000150"))).value_or(false));
+      break;
+    }
+    ++refused;
+    ASSERT_TRUE(CreateRefusedBytes(index_) == marked) << a.status().message();
+    ASSERT_TRUE(CreateRefusedBytes(table_) == table);
+    ASSERT_EQ(CreateRefusedNames(dir_.path()), names_);
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_GT(refused, 0);
+  Result<std::unique_ptr<IndexOrder>> ntx = OpenNtx(index_, ShareMode::kShared);
+  ASSERT_TRUE(ntx.ok()) << ntx.status().message();
+  EXPECT_EQ((*ntx)->Count().value_or(0), static_cast<uint64_t>(kCreateRefusedRecords));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NtxCreateRefusedTest,

@@ -2837,9 +2837,26 @@ Status NtxIndex::RebuildFlat(FlatEntries entries) {
   Operation op(this, true);
   rebuilding_ = false;
   if (!op.status().ok()) return op.status();
-  Status s = RebuildLocked(std::move(entries));
+  // The file's bytes as they stand, put back should the rebuild be refused
+  // half-way: the file then stays as it was (a marked one stays marked).
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  std::string before(static_cast<size_t>(*size), '\0');
+  Status s = file_.ReadAt(0, before.data(), before.size());
+  if (!s.ok()) return s;
+  s = RebuildLocked(std::move(entries));
   if (s.ok()) s = ClearDeadSlots();
-  if (s.ok()) interrupted_ = Status::Ok();
+  if (!s.ok()) {
+    // Nothing of the new tree may reach the file later (an exclusive
+    // handle writes its header when it goes): this handle is done.
+    pages_.Clear();
+    dirty_order_.clear();
+    ++generation_;
+    broken_ = s;
+    if (file_.WriteAt(0, before).ok()) (void)file_.Truncate(before.size());
+    return s;
+  }
+  interrupted_ = Status::Ok();
   return s;
 }
 

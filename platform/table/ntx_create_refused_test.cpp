@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -151,6 +152,9 @@ TEST_P(NtxCreateRefusedTest, LeftoverOfAKilledCreationGoes) {
   const fs::path live = dir_ / ".k.ntx.fedcba9876543210.tmp";
   std::ofstream(leftover) << "half an index";
   std::ofstream(live) << "being written";
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(leftover, long_ago);
+  fs::last_write_time(live, long_ago);
   const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);

@@ -497,7 +497,9 @@ Result<TableFile> TableFile::CreateReplacement(const std::filesystem::path& targ
   if (target.filename().string().find('*') != std::string::npos) {
     return Status::InvalidArgument(target.string() + ": invalid name");
   }
-  (void)os::RemoveStaleTempFiles(target, std::chrono::seconds(0));
+  // Ours are locked while they live; an age spares another writer's that
+  // is not (a copy over the same name).
+  (void)os::RemoveStaleTempFiles(target, std::chrono::minutes(10));
   int held = -1;
   struct stat st {};
   Status s = HoldTarget(target, held, st);

@@ -79,7 +79,7 @@ class TableFile {
   // Status::Locked, a link or anything but a plain file is refused, as
   // Create refuses them. Closed before PutInPlace, the new file is removed
   // and the target stays as it was. Leftovers of killed runs, which nobody
-  // holds locked, are removed first.
+  // holds locked and which are older than a few minutes, are removed first.
   static Result<TableFile> CreateReplacement(const std::filesystem::path& target);
   // Syncs the file CreateReplacement made and renames it over its target,
   // whose lock goes only then; it is the file at the target's name from now

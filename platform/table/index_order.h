@@ -200,7 +200,7 @@ class IndexOrder {
   };
   // Checks `moves` as a change would meet them, changing nothing: every old
   // entry is there (NotFound when not; a unique order may hold its key for
-  // another record instead), and the pages on the way to it and to each new
+  // another record instead, when the record stands under no other key), and the pages on the way to it and to each new
   // entry's place read soundly (Corruption when not). Whatever it reads
   // stays cached for the change. REQUIRES: no renumbering move.
   virtual Status CheckMoves(const KeyMove* moves, size_t count) {
@@ -210,9 +210,13 @@ class IndexOrder {
         Result<bool> there = Locate(*m.old_key, m.recno);
         if (!there.ok()) return there.status();
         if (!*there && unique()) {
+          // The key's entry may be another record's: then the record itself
+          // must stand under no other key, which only a walk tells.
           Result<SeekResult> held = Seek(*m.old_key, false);
           if (!held.ok()) return held.status();
-          *there = held->found;
+          Result<std::optional<std::string>> elsewhere = EntryOf(m.recno);
+          if (!elsewhere.ok()) return elsewhere.status();
+          *there = held->found && !elsewhere->has_value();
         }
         if (!*there) {
           return Status::NotFound("record " + std::to_string(m.recno) +

@@ -318,6 +318,12 @@ class NtxIndex final : public IndexOrder {
     return RebuildLocked(Flatten(std::move(entries), static_cast<size_t>(key_size_), ' '));
   }
   Status RebuildLocked(FlatEntries entries);
+  // A new index built in a replacement file (TableFile::CreateReplacement):
+  // written out whole, then put in its target's place.
+  Status PutInPlace() {
+    Status s = WriteChanges(false);
+    return s.ok() ? file_.PutInPlace() : s;
+  }
 
   const std::string& name() const override { return name_; }
   const std::string& key_expression() const override { return key_expression_; }
@@ -2834,9 +2840,26 @@ Status NtxIndex::RebuildFlat(FlatEntries entries) {
   Operation op(this, true);
   rebuilding_ = false;
   if (!op.status().ok()) return op.status();
-  Status s = RebuildLocked(std::move(entries));
+  // The file's bytes as they stand, put back should the rebuild be refused
+  // half-way: the file then stays as it was (a marked one stays marked).
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  std::string before(static_cast<size_t>(*size), '\0');
+  Status s = file_.ReadAt(0, before.data(), before.size());
+  if (!s.ok()) return s;
+  s = RebuildLocked(std::move(entries));
   if (s.ok()) s = ClearDeadSlots();
-  if (s.ok()) interrupted_ = Status::Ok();
+  if (!s.ok()) {
+    // Nothing of the new tree may reach the file later (an exclusive
+    // handle writes its header when it goes): this handle is done.
+    pages_.Clear();
+    dirty_order_.clear();
+    ++generation_;
+    broken_ = s;
+    if (file_.WriteAt(0, before).ok()) (void)file_.Truncate(before.size());
+    return s;
+  }
+  interrupted_ = Status::Ok();
   return s;
 }
 
@@ -3107,12 +3130,15 @@ Result<std::unique_ptr<IndexOrder>> CreateNtxFlat(const std::filesystem::path& p
                                                   FlatEntries entries) {
   Status checked = CheckOptions(path, options);
   if (!checked.ok()) return checked;
-  Result<TableFile> file = TableFile::Create(path);
+  // Built beside the old file, which keeps every byte until the new one is
+  // whole; a refused build leaves nothing behind.
+  Result<TableFile> file = TableFile::CreateReplacement(path);
   if (!file.ok()) return file.status();
   auto index =
       std::make_unique<NtxIndex>(std::move(*file), ShareMode::kExclusive, path.stem().string());
   Status s = index->InitNew(options);
   if (s.ok()) s = index->RebuildLocked(std::move(entries));
+  if (s.ok()) s = index->PutInPlace();
   if (!s.ok()) return s;
   return std::unique_ptr<IndexOrder>(std::move(index));
 }

@@ -60,6 +60,8 @@ Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, S
 // Creates (or replaces) an NTX file holding `entries` (any order) and returns
 // it opened kExclusive; to share it, drop it and open it again with OpenNtx.
 // A file other work areas or programs hold open is refused (Status::Locked).
+// The new file is built beside the old one and renamed over it once whole:
+// a refused creation leaves the old file byte for byte as it was.
 Result<std::unique_ptr<IndexOrder>> CreateNtx(const std::filesystem::path& path,
                                               const NtxCreateOptions& options,
                                               std::vector<IndexEntry> entries);

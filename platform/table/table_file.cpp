@@ -3,17 +3,20 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "platform/os/atomic_file.h"
 
@@ -190,6 +193,8 @@ TableFile::TableFile(TableFile&& other) noexcept
       map_(other.map_),
       map_size_(other.map_size_),
       path_(std::move(other.path_)),
+      temp_(std::exchange(other.temp_, {})),
+      target_fd_(std::exchange(other.target_fd_, -1)),
       shared_(other.shared_),
       view_wanted_(other.view_wanted_),
       view_(other.view_),
@@ -213,6 +218,8 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept {
     map_ = other.map_;
     map_size_ = other.map_size_;
     path_ = std::move(other.path_);
+    temp_ = std::exchange(other.temp_, {});
+    target_fd_ = std::exchange(other.target_fd_, -1);
     shared_ = other.shared_;
     view_wanted_ = other.view_wanted_;
     view_ = other.view_;
@@ -434,6 +441,125 @@ Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
     }
   }
   return Status::Locked(path.string() + ": in use");
+}
+
+namespace {
+
+// ".<name>.<16 hex digits>.tmp", the form os::RemoveStaleTempFiles knows.
+std::filesystem::path ReplacementName(const std::filesystem::path& target) {
+  unsigned char bytes[8] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string name = "." + target.filename().string() + ".";
+  for (unsigned char b : bytes) {
+    name += kHex[b >> 4];
+    name += kHex[b & 15];
+  }
+  return target.parent_path() / (name + ".tmp");
+}
+
+// Holds the plain file at `target` under an exclusive flock, without
+// waiting; `fd` stays -1 when there is none.
+Status HoldTarget(const std::filesystem::path& target, int& fd, struct stat& st) {
+  fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return Status::Ok();
+    return errno == ELOOP ? Status::AccessDenied(target.string() + ": a link, not replaced")
+                          : Status::FromErrno(errno, target.string());
+  }
+  Status s;
+  if (fstat(fd, &st) != 0) {
+    s = Status::FromErrno(errno, target.string());
+  } else if (!S_ISREG(st.st_mode)) {
+    s = Status::AccessDenied(target.string() + ": not a plain file, not replaced");
+  } else {
+    s = LockWhole(fd, target);
+  }
+  // Locked, but perhaps after another creator had replaced it: the round
+  // is tried again.
+  if (s.ok() && !StillAt(fd, target)) s = Status::Locked(target.string() + ": in use");
+  if (!s.ok()) {
+    ::close(fd);
+    fd = -1;
+  }
+  return s;
+}
+
+}  // namespace
+
+Result<TableFile> TableFile::CreateReplacement(const std::filesystem::path& target) {
+  if (target.filename().string().find('*') != std::string::npos) {
+    return Status::InvalidArgument(target.string() + ": invalid name");
+  }
+  // Ours are locked while they live; an age spares another writer's that
+  // is not (a copy over the same name).
+  (void)os::RemoveStaleTempFiles(target, std::chrono::minutes(10));
+  int held = -1;
+  struct stat st {};
+  Status s = HoldTarget(target, held, st);
+  if (!s.ok()) return s;
+  for (int round = 0; round < 64; ++round) {
+    const std::filesystem::path temp = ReplacementName(target);
+    CountCall();
+    const int made = os::CreateNewHostFile(temp, kNewFileMode);
+    if (made < 0) {
+      if (errno == EEXIST) continue;
+      s = Status::FromErrno(errno, temp.string());
+      break;
+    }
+    if (held >= 0) TakeOver(made, st);
+    s = LockWhole(made, temp);
+    // A remover of leftovers may have taken it between the two steps.
+    if (s.ok() && !StillAt(made, temp)) {
+      ::close(made);
+      continue;
+    }
+    if (!s.ok()) {
+      ::unlink(temp.c_str());
+      ::close(made);
+      break;
+    }
+    TableFile f;
+    f.fd_ = made;
+    f.path_ = target;
+    f.temp_ = temp;
+    f.target_fd_ = held;
+    return f;
+  }
+  if (held >= 0) ::close(held);
+  if (s.ok()) s = Status::FromErrno(EEXIST, target.string());
+  return s;
+}
+
+Status TableFile::PutInPlace() {
+  if (temp_.empty() || fd_ < 0) {
+    return Status::InvalidArgument(path_.string() + ": no replacement to put in place");
+  }
+  Status s = Sync();
+  if (!s.ok()) return s;
+  CountCall();
+  if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+    return Status::FromErrno(errno, path_.string() + ": cannot replace the file");
+  }
+  temp_.clear();
+  std::filesystem::path folder = path_.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);  // the new name survives a crash of the machine too
+    ::close(dir);
+  }
+  if (target_fd_ >= 0) {
+    ::close(target_fd_);
+    target_fd_ = -1;
+  }
+  return Status::Ok();
 }
 
 bool TableFile::OnNetworkFileSystem() const {
@@ -688,10 +814,20 @@ void TableFile::Unmap() {
 void TableFile::Close() {
   Unmap();
   DropView();
+  // A replacement never put in place goes while its lock still keeps
+  // anyone else from taking it for a leftover.
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
   if (fd_ >= 0) {
     CountCall();
     ::close(fd_);  // drops this description's flock and OFD locks
     fd_ = -1;
+  }
+  if (target_fd_ >= 0) {
+    ::close(target_fd_);
+    target_fd_ = -1;
   }
 }
 

@@ -71,6 +71,20 @@ class TableFile {
   // processes creating one name at once exactly one gets the file: the
   // returned file is locked and still the one at the name.
   static Result<TableFile> Create(const std::filesystem::path& path);
+  // A new, empty file that is to take the place of `target` once it is whole
+  // (PutInPlace): one of this run's own beside it (".<name>.<random>.tmp"),
+  // opened exclusively and locked; path() names the target. Until then the
+  // plain file at `target`, if any, is held under an exclusive flock and
+  // keeps every byte: one another work area or program holds open is
+  // Status::Locked, a link or anything but a plain file is refused, as
+  // Create refuses them. Closed before PutInPlace, the new file is removed
+  // and the target stays as it was. Leftovers of killed runs, which nobody
+  // holds locked and which are older than a few minutes, are removed first.
+  static Result<TableFile> CreateReplacement(const std::filesystem::path& target);
+  // Syncs the file CreateReplacement made and renames it over its target,
+  // whose lock goes only then; it is the file at the target's name from now
+  // on, still opened exclusively. A failure leaves the target as it was.
+  Status PutInPlace();
 
   bool is_open() const { return fd_ >= 0; }
   bool read_only() const { return read_only_; }
@@ -152,6 +166,10 @@ class TableFile {
   void* map_ = nullptr;
   uint64_t map_size_ = 0;
   std::filesystem::path path_;
+  // CreateReplacement until PutInPlace: the file's own name, and the
+  // target's exclusive flock.
+  std::filesystem::path temp_;
+  int target_fd_ = -1;
 
   // The shared map (see above). Mutable: reads learn the file's size.
   bool MapCovers(uint64_t end) const;

@@ -412,7 +412,12 @@ class NtxIndex final : public IndexOrder {
   Status ClearDeadSlots();
 
   // Pages
-  Result<Page*> GetPage(uint32_t offset);
+  // A cached page at once (every step of a seek asks for one); else read.
+  Result<Page*> GetPage(uint32_t offset) {
+    if (Page* cached = pages_.Find(offset)) return cached;
+    return ReadPage(offset);
+  }
+  Result<Page*> ReadPage(uint32_t offset);
   Status ValidatePage(uint32_t offset, const uint8_t* p) const;
   // Whether the keys of page `p` follow one another in our sequence (equal
   // keys in any record order).
@@ -534,8 +539,12 @@ class NtxIndex final : public IndexOrder {
   std::string NormalizeKey(std::string_view key) const;
 
   // Navigation on the page stack.
+  // Every page on the way down judged for our sequence and within its
+  // bounds; with `leaf` set, the leaf reached is judged for its bounds only
+  // and its offset goes there, for a seek to judge its sequence when it
+  // finds nothing (an entry found is the record's own).
   template <typename AtOrAfter>
-  Result<bool> DescendTo(AtOrAfter at_or_after);
+  Result<bool> DescendTo(AtOrAfter at_or_after, uint32_t* leaf = nullptr);
   // To the first entry of key `k` (of key_size_ bytes) or after, in the
   // order's direction.
   Result<bool> DescendToKey(const uint8_t* k);
@@ -1274,8 +1283,7 @@ Status NtxIndex::JudgeBounds(uint32_t offset, Page* page, const Bounds& b) {
   return Status::Corruption(where);
 }
 
-Result<Page*> NtxIndex::GetPage(uint32_t offset) {
-  if (Page* cached = pages_.Find(offset)) return cached;
+Result<Page*> NtxIndex::ReadPage(uint32_t offset) {
   if (optimistic_) {
     missed_ = true;
     return Status::Locked("index page not cached");
@@ -1458,7 +1466,7 @@ std::string NtxIndex::NormalizeKey(std::string_view key) const {
 // Navigation
 
 template <typename AtOrAfter>
-Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
+Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after, uint32_t* leaf) {
   stack_.clear();
   walk_pages_ = 0;
   stack_generation_ = generation_;
@@ -1474,7 +1482,11 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
     PrefetchPage(p);
     // A search by bytes through keys in another sequence, or outside the
     // bounds that led here, would answer "not found" for keys it holds.
-    if ((*page)->sequence != 1 || !Judged(*page, bounds)) {
+    if (leaf != nullptr && IsLeaf(p)) {
+      *leaf = offset;
+      Status within = WithinBounds(offset, *page, bounds);
+      if (!within.ok()) return within;
+    } else if ((*page)->sequence != 1 || !Judged(*page, bounds)) {
       Status sound = Sound(offset, *page, bounds);
       if (!sound.ok()) return sound;
     }
@@ -1689,11 +1701,24 @@ Result<SeekResult> NtxIndex::SeekLocked(std::string_view key, bool last) {
   auto prefix = [&](const uint8_t* item) { return prefix_of_key(item + ntx::kItemHeader); };
   SeekResult result;
   if (!last) {
+    uint32_t leaf = 0;
     Result<RecNo> r = Settle(
-        DescendTo([&](const uint8_t* item) { return sign * prefix(item) >= 0; }), Position::kEof);
+        DescendTo([&](const uint8_t* item) { return sign * prefix(item) >= 0; }, &leaf),
+        Position::kEof);
     if (!r.ok()) return r.status();
     result.recno = *r;
     result.found = *r != 0 && prefix_of_key(current_key_.data()) == 0;
+    // Found, the entry is the record's own. Not found, the leaf searched
+    // must follow our sequence, or the answer may be wrong; the entries
+    // either side of it beyond the leaf stand on pages judged above.
+    if (!result.found && leaf != 0) {
+      Status in_sequence = PageSequence(leaf);
+      if (!in_sequence.ok()) {
+        position_ = Position::kNone;
+        stack_.clear();
+        return in_sequence;
+      }
+    }
     return result;
   }
   // Last match: the entry before the first one past the sought key.

@@ -602,8 +602,9 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
     (void)EndChange(all);
     return s;
   }
-  std::vector<Status> applied(orders_.size());
+  std::vector<Status> applied;  // staged only: no allocation per change otherwise
   if (staged) {
+    applied.resize(orders_.size());
     // The record is out: every order's pages follow at once, and only then
     // go the marks and the locks.
     for (size_t i = 0; i < orders_.size(); ++i) applied[i] = orders_[i].index->WriteStaged();

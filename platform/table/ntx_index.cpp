@@ -537,6 +537,34 @@ class NtxIndex final : public IndexOrder {
     return r < recno ? -1 : (r > recno ? 1 : 0);
   }
   std::string NormalizeKey(std::string_view key) const;
+  // Key `k` (key_size_ bytes) as big-endian words into sought_, so that a
+  // search turns only the page's side of each comparison.
+  void SetSought(const uint8_t* k) {
+    sought_bytes_ = k;
+    sought_words_ = std::min<size_t>(static_cast<size_t>(key_size_) / 8, std::size(sought_));
+    for (size_t w = 0; w < sought_words_; ++w) sought_[w] = BigEndianWord(k + 8 * w);
+  }
+  // CompareItem against the key SetSought took.
+  int CompareSought(const uint8_t* item, RecNo recno) const {
+    const uint8_t* key = item + ntx::kItemHeader;
+    int c = 0;
+    size_t w = 0;
+    for (; w < sought_words_; ++w) {
+      const uint64_t x = BigEndianWord(key + 8 * w);
+      if (x != sought_[w]) {
+        c = x < sought_[w] ? -1 : 1;
+        break;
+      }
+    }
+    if (w == sought_words_) {
+      c = CompareKeyBytes(key + 8 * w, sought_bytes_ + 8 * w,
+                          static_cast<size_t>(key_size_) - 8 * w);
+    }
+    if (descending_) c = -c;
+    if (c != 0) return c;
+    const RecNo r = Get32(item + 4);
+    return r < recno ? -1 : (r > recno ? 1 : 0);
+  }
 
   // Navigation on the page stack.
   // Every page on the way down judged for our sequence and within its
@@ -660,6 +688,9 @@ class NtxIndex final : public IndexOrder {
   uint64_t appended_epoch_ = 0;  // the cache's epoch when appended_path_ was kept
   uint32_t stamps_ = 0;
   std::string checked_key_;
+  uint64_t sought_[ntx::kMaxKeySize / 8] = {};  // see SetSought
+  size_t sought_words_ = 0;
+  const uint8_t* sought_bytes_ = nullptr;
   RecNo checked_recno_ = 0;
   uint64_t checked_generation_ = 0;
   std::vector<uint8_t> read_buffer_;
@@ -2186,6 +2217,7 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
   *present = false;
   uint32_t offset = root_;
   Bounds bounds;
+  SetSought(k);
   for (int depth = 0;; ++depth) {
     if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
     Page* page = pages_.Find(offset);
@@ -2199,7 +2231,7 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
     int lo = 0, hi = Count(p);
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
-      if (CompareItem(Item(p, mid), k, recno) >= 0) {
+      if (CompareSought(Item(p, mid), recno) >= 0) {
         hi = mid;
       } else {
         lo = mid + 1;

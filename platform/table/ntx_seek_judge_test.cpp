@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string SeekJudgeBytes(const fs::path& p) {
+std::string NtxSeekJudgeBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -43,7 +43,7 @@ class NtxSeekJudgeTest : public ::testing::TestWithParam<ShareMode> {
   }
   void TearDown() override { CurrentSettings() = ThreadSettings(); }
   std::vector<std::string> AllBytes() const {
-    return {SeekJudgeBytes(dir_ / "SORTGRN.dbf"), SeekJudgeBytes(dir_ / "SORTGRN1.ntx")};
+    return {NtxSeekJudgeBytes(dir_ / "SORTGRN.dbf"), NtxSeekJudgeBytes(dir_ / "SORTGRN1.ntx")};
   }
 
   TestTempDir dir_;

@@ -1,5 +1,7 @@
 #include "platform/base/date.h"
 
+#include <cstring>
+
 namespace plat {
 namespace {
 
@@ -94,10 +96,18 @@ Date Date::Plus(int64_t days) const {
 }
 
 std::string Date::Dtos() const {
-  if (empty()) return std::string(8, ' ');
+  char buf[8];
+  DtosTo(buf);
+  return std::string(buf, 8);
+}
+
+void Date::DtosTo(char* buf) const {
+  if (empty()) {
+    std::memset(buf, ' ', 8);
+    return;
+  }
   int y, m, d;
   plat::FromJulian(julian_, y, m, d);
-  char buf[16];
   buf[0] = static_cast<char>('0' + y / 1000 % 10);
   buf[1] = static_cast<char>('0' + y / 100 % 10);
   buf[2] = static_cast<char>('0' + y / 10 % 10);
@@ -106,7 +116,6 @@ std::string Date::Dtos() const {
   buf[5] = static_cast<char>('0' + m % 10);
   buf[6] = static_cast<char>('0' + d / 10);
   buf[7] = static_cast<char>('0' + d % 10);
-  return std::string(buf, 8);
 }
 
 }  // namespace plat

@@ -32,6 +32,8 @@ class Date {
 
   // "YYYYMMDD", or eight blanks for the empty date.
   std::string Dtos() const;
+  // The same into `out`'s 8 bytes, for a record written in place.
+  void DtosTo(char* out) const;
 
   // A result outside the day numbers (before day 1 or past INT32_MAX) is the
   // empty date.

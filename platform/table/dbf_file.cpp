@@ -86,12 +86,15 @@ DbfFile::~DbfFile() { (void)FlushBuffers(); }
 Status DbfFile::FlushBuffers() {
   if (pending_.empty()) return Status::Ok();
   const uint32_t count = header_.record_count;
-  std::string bytes = std::move(pending_);
-  pending_.clear();
-  bytes.push_back(kDbfEndOfFile);
-  // Count after records: see invariant (1).
+  // Written from the buffer itself, which keeps its room for the next
+  // records instead of growing anew from nothing.
+  pending_.push_back(kDbfEndOfFile);
   const uint64_t at = RecordOffset(pending_first_);
+  const std::string_view bytes = pending_;
   Status s = file_.WriteAt(at, bytes);
+  const uint64_t written = bytes.size();
+  pending_.clear();
+  // Count after records: see invariant (1).
   if (s.ok()) s = WriteCount(count);
   if (!s.ok()) {
     // What is on disk stays consistent; the collected records are lost and
@@ -103,7 +106,7 @@ Status DbfFile::FlushBuffers() {
   // Long runs of appends send their records to disk as they go, so that the
   // commit's sync waits for the last of them only. Whole pages: the last one
   // is written again by the next flush.
-  const uint64_t end = (at + bytes.size() - 1) / kPageBytes * kPageBytes;
+  const uint64_t end = (at + written - 1) / kPageBytes * kPageBytes;
   if (written_back_ == 0 || at < written_back_) written_back_ = at / kPageBytes * kPageBytes;
   if (end >= written_back_ + kDbfWriteBackBytes) {
     file_.StartWriteBack(written_back_, end - written_back_);

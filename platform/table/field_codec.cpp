@@ -381,8 +381,7 @@ Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
     }
     case 'D': {
       if (!v.IsDate() && !v.IsNil()) return TypeMismatch(f, v);
-      std::string s = v.AsDate().Dtos();
-      std::memcpy(out, s.data(), 8);
+      v.AsDate().DtosTo(out);
       return Status::Ok();
     }
     case 'L':

@@ -418,7 +418,12 @@ class NtxIndex final : public IndexOrder {
   Status ClearDeadSlots();
 
   // Pages
-  Result<Page*> GetPage(uint32_t offset);
+  // A cached page at once (every step of a seek asks for one); else read.
+  Result<Page*> GetPage(uint32_t offset) {
+    if (Page* cached = pages_.Find(offset)) return cached;
+    return ReadPage(offset);
+  }
+  Result<Page*> ReadPage(uint32_t offset);
   Status ValidatePage(uint32_t offset, const uint8_t* p) const;
   // Whether the keys of page `p` follow one another in our sequence (equal
   // keys in any record order).
@@ -538,10 +543,42 @@ class NtxIndex final : public IndexOrder {
     return r < recno ? -1 : (r > recno ? 1 : 0);
   }
   std::string NormalizeKey(std::string_view key) const;
+  // Key `k` (key_size_ bytes) as big-endian words into sought_, so that a
+  // search turns only the page's side of each comparison.
+  void SetSought(const uint8_t* k) {
+    sought_bytes_ = k;
+    sought_words_ = std::min<size_t>(static_cast<size_t>(key_size_) / 8, std::size(sought_));
+    for (size_t w = 0; w < sought_words_; ++w) sought_[w] = BigEndianWord(k + 8 * w);
+  }
+  // CompareItem against the key SetSought took.
+  int CompareSought(const uint8_t* item, RecNo recno) const {
+    const uint8_t* key = item + ntx::kItemHeader;
+    int c = 0;
+    size_t w = 0;
+    for (; w < sought_words_; ++w) {
+      const uint64_t x = BigEndianWord(key + 8 * w);
+      if (x != sought_[w]) {
+        c = x < sought_[w] ? -1 : 1;
+        break;
+      }
+    }
+    if (w == sought_words_) {
+      c = CompareKeyBytes(key + 8 * w, sought_bytes_ + 8 * w,
+                          static_cast<size_t>(key_size_) - 8 * w);
+    }
+    if (descending_) c = -c;
+    if (c != 0) return c;
+    const RecNo r = Get32(item + 4);
+    return r < recno ? -1 : (r > recno ? 1 : 0);
+  }
 
   // Navigation on the page stack.
+  // Every page on the way down judged for our sequence and within its
+  // bounds; with `leaf` set, the leaf reached is judged for its bounds only
+  // and its offset goes there, for a seek to judge its sequence when it
+  // finds nothing (an entry found is the record's own).
   template <typename AtOrAfter>
-  Result<bool> DescendTo(AtOrAfter at_or_after);
+  Result<bool> DescendTo(AtOrAfter at_or_after, uint32_t* leaf = nullptr);
   // To the first entry of key `k` (of key_size_ bytes) or after, in the
   // order's direction.
   Result<bool> DescendToKey(const uint8_t* k);
@@ -657,6 +694,9 @@ class NtxIndex final : public IndexOrder {
   uint64_t appended_epoch_ = 0;  // the cache's epoch when appended_path_ was kept
   uint32_t stamps_ = 0;
   std::string checked_key_;
+  uint64_t sought_[ntx::kMaxKeySize / 8] = {};  // see SetSought
+  size_t sought_words_ = 0;
+  const uint8_t* sought_bytes_ = nullptr;
   RecNo checked_recno_ = 0;
   uint64_t checked_generation_ = 0;
   std::vector<uint8_t> read_buffer_;
@@ -1280,8 +1320,7 @@ Status NtxIndex::JudgeBounds(uint32_t offset, Page* page, const Bounds& b) {
   return Status::Corruption(where);
 }
 
-Result<Page*> NtxIndex::GetPage(uint32_t offset) {
-  if (Page* cached = pages_.Find(offset)) return cached;
+Result<Page*> NtxIndex::ReadPage(uint32_t offset) {
   if (optimistic_) {
     missed_ = true;
     return Status::Locked("index page not cached");
@@ -1464,7 +1503,7 @@ std::string NtxIndex::NormalizeKey(std::string_view key) const {
 // Navigation
 
 template <typename AtOrAfter>
-Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
+Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after, uint32_t* leaf) {
   stack_.clear();
   walk_pages_ = 0;
   stack_generation_ = generation_;
@@ -1480,7 +1519,11 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after) {
     PrefetchPage(p);
     // A search by bytes through keys in another sequence, or outside the
     // bounds that led here, would answer "not found" for keys it holds.
-    if ((*page)->sequence != 1 || !Judged(*page, bounds)) {
+    if (leaf != nullptr && IsLeaf(p)) {
+      *leaf = offset;
+      Status within = WithinBounds(offset, *page, bounds);
+      if (!within.ok()) return within;
+    } else if ((*page)->sequence != 1 || !Judged(*page, bounds)) {
       Status sound = Sound(offset, *page, bounds);
       if (!sound.ok()) return sound;
     }
@@ -1695,11 +1738,24 @@ Result<SeekResult> NtxIndex::SeekLocked(std::string_view key, bool last) {
   auto prefix = [&](const uint8_t* item) { return prefix_of_key(item + ntx::kItemHeader); };
   SeekResult result;
   if (!last) {
+    uint32_t leaf = 0;
     Result<RecNo> r = Settle(
-        DescendTo([&](const uint8_t* item) { return sign * prefix(item) >= 0; }), Position::kEof);
+        DescendTo([&](const uint8_t* item) { return sign * prefix(item) >= 0; }, &leaf),
+        Position::kEof);
     if (!r.ok()) return r.status();
     result.recno = *r;
     result.found = *r != 0 && prefix_of_key(current_key_.data()) == 0;
+    // Found, the entry is the record's own. Not found, the leaf searched
+    // must follow our sequence, or the answer may be wrong; the entries
+    // either side of it beyond the leaf stand on pages judged above.
+    if (!result.found && leaf != 0) {
+      Status in_sequence = PageSequence(leaf);
+      if (!in_sequence.ok()) {
+        position_ = Position::kNone;
+        stack_.clear();
+        return in_sequence;
+      }
+    }
     return result;
   }
   // Last match: the entry before the first one past the sought key.
@@ -2167,6 +2223,7 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
   *present = false;
   uint32_t offset = root_;
   Bounds bounds;
+  SetSought(k);
   for (int depth = 0;; ++depth) {
     if (depth > kMaxDepth) return Corrupt("tree too deep (a page cycle)");
     Page* page = pages_.Find(offset);
@@ -2180,7 +2237,7 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
     int lo = 0, hi = Count(p);
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
-      if (CompareItem(Item(p, mid), k, recno) >= 0) {
+      if (CompareSought(Item(p, mid), recno) >= 0) {
         hi = mid;
       } else {
         lo = mid + 1;

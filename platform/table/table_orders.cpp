@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <system_error>
@@ -49,10 +50,39 @@ std::array<char, 256> ByteTable(char (*map)(char)) {
   return t;
 }
 
-const std::array<char, 256>& UpperTable(bool ansi) {
-  static const std::array<char, 256> table_1252 = ByteTable(text::UpperByte1252);
-  static const std::array<char, 256> table_858 = ByteTable(text::UpperByte858);
-  return ansi ? table_1252 : table_858;
+// A code page's upper case by byte, and whether it maps the bytes below
+// 0x80 as ASCII does (a-z to A-Z, the others to themselves): then eight of
+// them go at once.
+struct UpperRule {
+  std::array<char, 256> table;
+  bool ascii = false;
+};
+
+UpperRule RuleOf(char (*map)(char)) {
+  UpperRule rule{ByteTable(map)};
+  rule.ascii = true;
+  for (int c = 0; c < 0x80; ++c) {
+    const int plain = c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+    rule.ascii = rule.ascii && static_cast<unsigned char>(rule.table[c]) == plain;
+  }
+  return rule;
+}
+
+const UpperRule& UpperTable(bool ansi) {
+  static const UpperRule rule_1252 = RuleOf(text::UpperByte1252);
+  static const UpperRule rule_858 = RuleOf(text::UpperByte858);
+  return ansi ? rule_1252 : rule_858;
+}
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+
+// Eight bytes below 0x80 in upper case: a byte from 'a' to 'z' loses 0x20.
+// No sum carries into the next byte, as each byte stays below 0x80 + 0x1F.
+inline uint64_t UpperAsciiWord(uint64_t w) {
+  const uint64_t from_a = w + kEveryByte * (0x80 - 'a');
+  const uint64_t past_z = w + kEveryByte * (0x80 - 'z' - 1);
+  const uint64_t lower = from_a & ~past_z & (kEveryByte * 0x80);
+  return w ^ (lower >> 2);
 }
 
 // Two states of a record that differ in the deletion flag at most. Memos
@@ -86,8 +116,17 @@ void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
   const size_t n = std::min<size_t>(f.length, static_cast<size_t>(key_spec.length));
   const char* from = record.data() + f.offset;
   if (direct.upper) {
-    const std::array<char, 256>& upper = UpperTable(direct.ansi);
-    for (size_t i = 0; i < n; ++i) out[i] = upper[static_cast<unsigned char>(from[i])];
+    const UpperRule& upper = UpperTable(direct.ansi);
+    size_t i = 0;
+    // Every key of an UPPER() order is made so: most names are ASCII.
+    for (; upper.ascii && i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, from + i, 8);
+      if ((w & kEveryByte * 0x80) != 0) break;
+      w = UpperAsciiWord(w);
+      std::memcpy(out + i, &w, 8);
+    }
+    for (; i < n; ++i) out[i] = upper.table[static_cast<unsigned char>(from[i])];
   } else {
     std::memcpy(out, from, n);
   }
@@ -632,8 +671,9 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
     (void)EndChange(all);
     return s;
   }
-  std::vector<Status> applied(orders_.size());
+  std::vector<Status> applied;  // staged only: no allocation per change otherwise
   if (staged) {
+    applied.resize(orders_.size());
     // The record is out: every order's pages follow at once, and only then
     // go the marks and the locks.
     for (size_t i = 0; i < orders_.size(); ++i) applied[i] = orders_[i].index->WriteStaged();

@@ -782,8 +782,8 @@ Status WorkArea::Put(int position, const Value& value) {
     EncodeMemoBlock(f, *block, &record_[f.offset]);
   } else {
     // EncodeField writes nothing when it refuses the value.
-    s = EncodeField(f, value, &record_[f.offset]);
-    if (!s.ok()) return s;
+    Status encoded = EncodeField(f, value, &record_[f.offset]);
+    if (!encoded.ok()) return encoded;
   }
   dirty_ = true;
   return Status::Ok();

@@ -421,7 +421,8 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
     const std::string old_name = a->Get("NAME")->AsString();
     // An append's blank keys go in with the append (shared) or with the
     // refused change (exclusive): the append itself stands.
-    const std::vector<std::string> before = {test_bytes::FileBytes(table_), test_bytes::FileBytes(cdx_)};
+    const std::vector<std::string> before = {test_bytes::FileBytes(table_),
+                                             test_bytes::FileBytes(cdx_)};
     ASSERT_TRUE(a->Put("NAME", Value(key)).ok());
     const Status s = Write(*a);
     EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << s.ToString();
@@ -477,7 +478,8 @@ TEST_P(CdxPageProofTest, ChangeRefusedAfterAPageCameFromTheFreeListLeavesTheList
   if (shared()) {
     ASSERT_TRUE(a->LockRecord().value_or(false));
   }
-  const std::vector<std::string> before = {test_bytes::FileBytes(table_), test_bytes::FileBytes(cdx_)};
+  const std::vector<std::string> before = {test_bytes::FileBytes(table_),
+                                           test_bytes::FileBytes(cdx_)};
   // NAME splits a full leaf and takes the free page; NR's key goes after
   // the last, into the leaf that names itself.
   ASSERT_TRUE(a->Put("NAME", Value(CdxProofName(301) + "A")).ok());

@@ -51,7 +51,8 @@ class CdxSeekJudgeTest : public ::testing::TestWithParam<ShareMode> {
       numbers_.push_back(record.substr(kSortgrNrAt, 6));
     }
     ASSERT_EQ(names_.size(), 3000u);
-    before_ = {test_bytes::FileBytes(dir_ / "SORTGR.dbf"), test_bytes::FileBytes(dir_ / "SORTGR.cdx")};
+    before_ = {test_bytes::FileBytes(dir_ / "SORTGR.dbf"),
+               test_bytes::FileBytes(dir_ / "SORTGR.cdx")};
   }
 
   void ExpectFilesAsBefore() {
@@ -86,8 +87,7 @@ TEST_P(CdxSeekJudgeTest, SeekThroughAnotherSequenceIsRefusedNeverNotFound) {
   EXPECT_EQ(refused, names_.size());
   // What a first write or an incremental search reads is refused the same way.
   EXPECT_EQ(name->EntriesNear(names_[0], 12).status().kind(), Status::Kind::kNotSupported);
-  EXPECT_EQ(name->Seek(names_[0].substr(0, 1), true).status().kind(),
-            Status::Kind::kNotSupported);
+  EXPECT_EQ(name->Seek(names_[0].substr(0, 1), true).status().kind(), Status::Kind::kNotSupported);
   // NR is in our sequence: every number is found on its record.
   IndexOrder* nr = (*cdx)->Tag("NR");
   ASSERT_NE(nr, nullptr);
@@ -143,13 +143,12 @@ TEST_P(CdxSeekJudgeTest, OurOwnTagsOfAnyBytesSeekEveryEntry) {
     {
       Result<std::unique_ptr<CdxFile>> created = CdxFile::Create(path);
       ASSERT_TRUE(created.ok());
-      ASSERT_TRUE((*created)
-                      ->AddTag({.name = "K",
-                                .key_expression = "K",
-                                .for_expression = "",
-                                .key_length = length},
-                               entries)
-                      .ok());
+      ASSERT_TRUE(
+          (*created)
+              ->AddTag(
+                  {.name = "K", .key_expression = "K", .for_expression = "", .key_length = length},
+                  entries)
+              .ok());
     }
     Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path, GetParam());
     ASSERT_TRUE(cdx.ok());

@@ -54,7 +54,8 @@ class CdxWayDownTest : public ::testing::TestWithParam<ShareMode> {
   void Build(bool unique = false) {
     path_ = dir_ / "WAY.CDX";
     std::vector<IndexEntry> entries;
-    for (RecNo r = 1; r <= kWayEntries; ++r) entries.push_back({WayKey(2 * static_cast<int>(r)), r});
+    for (RecNo r = 1; r <= kWayEntries; ++r)
+      entries.push_back({WayKey(2 * static_cast<int>(r)), r});
     {
       Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path_);
       ASSERT_TRUE(cdx.ok());
@@ -102,7 +103,8 @@ class CdxWayDownTest : public ::testing::TestWithParam<ShareMode> {
     EXPECT_TRUE(cdx.ok());
     std::vector<IndexEntry> out;
     if (!cdx.ok()) return out;
-    EXPECT_TRUE((*cdx)->Tag("K")
+    EXPECT_TRUE((*cdx)
+                    ->Tag("K")
                     ->VisitEntries([&](std::string_view k, RecNo r) {
                       out.push_back({std::string(k), r});
                       return true;
@@ -215,14 +217,14 @@ TEST_P(CdxWayDownTest, RefusedNewTagLeavesTheFileAsItWas) {
 
 // Pages another program left where no sound tree has them.
 enum class WayDamage {
-  kSwappedLeaves,   // the entries of two leaves swapped, each leaf in sequence
-  kParentEntry,     // a parent entry other than its child's last, in sequence
-  kRightToItself,   // a leaf with room names itself on its right
-  kLeftToItself,    // ... on its left
-  kRightToHeader,   // ... the tag's header on its right
-  kRightPastEnd,    // ... a page past the end of the file
-  kRightToRoot,     // ... a page of another level
-  kRightSkipsOne,   // ... a leaf that does not name it back
+  kSwappedLeaves,  // the entries of two leaves swapped, each leaf in sequence
+  kParentEntry,    // a parent entry other than its child's last, in sequence
+  kRightToItself,  // a leaf with room names itself on its right
+  kLeftToItself,   // ... on its left
+  kRightToHeader,  // ... the tag's header on its right
+  kRightPastEnd,   // ... a page past the end of the file
+  kRightToRoot,    // ... a page of another level
+  kRightSkipsOne,  // ... a leaf that does not name it back
 };
 
 struct WayDamageCase {
@@ -262,7 +264,8 @@ TEST_P(CdxWayDownTest, DamagedPageRefusesSeeksAndChangesWithNothingWritten) {
     switch (c.damage) {
       case WayDamage::kSwappedLeaves: {
         const uint32_t other = leaves()[4];
-        const std::string a = file.substr(at, cdx::kPageSize), b = file.substr(other, cdx::kPageSize);
+        const std::string a = file.substr(at, cdx::kPageSize),
+                          b = file.substr(other, cdx::kPageSize);
         // Attributes and sibling links stay; count and entries move.
         Damage(at + 2, b.substr(2, 2));
         Damage(at + cdx::kNodeHeaderSize, b.substr(cdx::kNodeHeaderSize));
@@ -292,7 +295,8 @@ TEST_P(CdxWayDownTest, DamagedPageRefusesSeeksAndChangesWithNothingWritten) {
         Damage(at + 8, test_bytes::Le32Bytes(header_));
         break;
       case WayDamage::kRightPastEnd:
-        Damage(at + 8, test_bytes::Le32Bytes(static_cast<uint32_t>(file.size() + 8 * cdx::kPageSize)));
+        Damage(at + 8,
+               test_bytes::Le32Bytes(static_cast<uint32_t>(file.size() + 8 * cdx::kPageSize)));
         break;
       case WayDamage::kRightToRoot:
         Damage(at + 8, test_bytes::Le32Bytes(levels_.front().front()));
@@ -376,7 +380,8 @@ TEST_P(CdxWayDownTest, UniqueOrderRecordUnderAnotherKeyIsRefused) {
 TEST_P(CdxWayDownTest, RebuildOfADamagedTreeFreesNoPageAnotherTreeHolds) {
   Build();
   std::vector<IndexEntry> others;
-  for (RecNo r = 1; r <= kWayEntries; ++r) others.push_back({WayKey(2 * static_cast<int>(r) + 1), r});
+  for (RecNo r = 1; r <= kWayEntries; ++r)
+    others.push_back({WayKey(2 * static_cast<int>(r) + 1), r});
   uint32_t other_leaf = 0;
   {
     Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Open(path_, ShareMode::kExclusive);

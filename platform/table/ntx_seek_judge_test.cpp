@@ -39,7 +39,8 @@ class NtxSeekJudgeTest : public ::testing::TestWithParam<ShareMode> {
   }
   void TearDown() override { CurrentSettings() = ThreadSettings(); }
   std::vector<std::string> AllBytes() const {
-    return {test_bytes::FileBytes(dir_ / "SORTGRN.dbf"), test_bytes::FileBytes(dir_ / "SORTGRN1.ntx")};
+    return {test_bytes::FileBytes(dir_ / "SORTGRN.dbf"),
+            test_bytes::FileBytes(dir_ / "SORTGRN1.ntx")};
   }
 
   TestTempDir dir_;

@@ -502,6 +502,7 @@ Status CdxTag::CheckWritable() const {
 // Page cache
 
 Result<CdxTag::Node*> CdxTag::Fetch(uint32_t page) {
+  if (CachedNode* hit = cache_.find(page)) return &hit->node;
   Result<CachedNode*> c = FetchCached(page);
   if (!c.ok()) return c.status();
   return &(*c)->node;
@@ -964,6 +965,11 @@ Status CdxTag::DescendJudged(std::string_view key, RecNo recno, Target target,
 // The position itself when it holds an entry, else the first entry of the
 // next non-empty leaf; nullopt past the last entry.
 Result<std::optional<CdxTag::Pos>> CdxTag::Normalize(Pos pos) {
+  // The step within a cached leaf, most steps of a walk: no result to build.
+  if (const CachedNode* hit = cache_.find(pos.page);
+      hit != nullptr && hit->node.leaf() && pos.index < hit->node.count()) {
+    return std::optional<Pos>(pos);
+  }
   for (;;) {
     Result<Node*> n = Fetch(pos.page);
     if (!n.ok()) return n.status();

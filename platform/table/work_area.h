@@ -264,8 +264,10 @@ class WorkArea {
   // A read the controlling order refused: see TableOrders::RefuseRead. At
   // the open, the open decides.
   Status RefusedRead(const Status& s) { return opening_ ? s : orders_->RefuseRead(order_, s); }
-  Result<RecNo> ReadThrough(Result<RecNo> r) {
-    if (r.ok()) return r;
+  // By reference and rebuilt from the number: a step's result is not moved
+  // (its status string) twice on every step of a scan.
+  Result<RecNo> ReadThrough(const Result<RecNo>& r) {
+    if (r.ok()) return *r;
     return RefusedRead(r.status());
   }
   // Skip(-left) in an ordered walk of an exclusive table, left > 1.

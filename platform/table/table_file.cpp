@@ -541,20 +541,14 @@ Status TableFile::PutInPlace() {
   if (temp_.empty() || fd_ < 0) {
     return Status::InvalidArgument(path_.string() + ": no replacement to put in place");
   }
-  Status s = Sync();
-  if (!s.ok()) return s;
+  // No sync: an index is made again from its table, and a crash of the
+  // machine leaves at worst a torn index, which the open finds, as when
+  // builds wrote in place; a sync would cost a build a third again.
   CountCall();
   if (::rename(temp_.c_str(), path_.c_str()) != 0) {
     return Status::FromErrno(errno, path_.string() + ": cannot replace the file");
   }
   temp_.clear();
-  std::filesystem::path folder = path_.parent_path();
-  if (folder.empty()) folder = ".";
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)::fsync(dir);  // the new name survives a crash of the machine too
-    ::close(dir);
-  }
   if (target_fd_ >= 0) {
     ::close(target_fd_);
     target_fd_ = -1;

@@ -81,7 +81,7 @@ class TableFile {
   // and the target stays as it was. Leftovers of killed runs, which nobody
   // holds locked and which are older than a few minutes, are removed first.
   static Result<TableFile> CreateReplacement(const std::filesystem::path& target);
-  // Syncs the file CreateReplacement made and renames it over its target,
+  // Renames the file CreateReplacement made over its target (no sync),
   // whose lock goes only then; it is the file at the target's name from now
   // on, still opened exclusively. A failure leaves the target as it was.
   Status PutInPlace();

@@ -49,10 +49,10 @@ TEST(DirectKeyTest, UpperKeyIsEveryByteInUpperCase) {
     f.offset = 1 + offset;
     header.fields.push_back(f);
     const Expression::FieldText direct{.slot = 0, .upper = true, .ansi = ansi};
-    const KeySpec spec{.type = 'C', .length = key_length};
-    ASSERT_TRUE(DirectKey(direct, spec, header, record));
+    const KeySpec form{.type = 'C', .length = key_length};
+    ASSERT_TRUE(DirectKey(direct, form, header, record));
     std::string out(static_cast<size_t>(key_length), '\x01');
-    DirectKey(direct, spec, header, record, out.data());
+    DirectKey(direct, form, header, record, out.data());
     const std::string_view field = std::string_view(record).substr(1 + offset, length);
     EXPECT_EQ(out, DirectKeyTestExpected(field, key_length, ansi));
   }

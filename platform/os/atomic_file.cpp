@@ -71,13 +71,15 @@ void SyncFolder(const fs::path& file) {
 
 }  // namespace
 
+fs::path TempNameBeside(const fs::path& target) {
+  return target.parent_path() / ("." + target.filename().string() + "." + RandomHex() + ".tmp");
+}
+
 namespace internal {
 
 int CreateTempBeside(const fs::path& target, fs::path& temp) {
-  const fs::path folder = target.parent_path();
-  const std::string stem = "." + target.filename().string() + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = folder / (stem + RandomHex() + ".tmp");
+    temp = TempNameBeside(target);
     // O_EXCL refuses any existing name, a link included; O_NOFOLLOW says so
     // once more for the reader of this line.
     const int fd =

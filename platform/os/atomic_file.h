@@ -88,6 +88,10 @@ class AtomicFile {
   mode_t mode_ = 0;  // as given to SetMode
 };
 
+// A name beside `target` for a temporary file of this run's own
+// (".<name>.<64 random bits>.tmp", the form RemoveStaleTempFiles knows).
+std::filesystem::path TempNameBeside(const std::filesystem::path& target);
+
 // A new, empty host file `path`, opened for reading and writing with
 // O_CREAT|O_EXCL|O_NOFOLLOW: an existing name, a link (dangling or not)
 // included, is refused with EEXIST and never written through. `mode` less

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -445,25 +444,6 @@ Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
 
 namespace {
 
-// ".<name>.<16 hex digits>.tmp", the form os::RemoveStaleTempFiles knows.
-std::filesystem::path ReplacementName(const std::filesystem::path& target) {
-  unsigned char bytes[8] = {};
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string name = "." + target.filename().string() + ".";
-  for (unsigned char b : bytes) {
-    name += kHex[b >> 4];
-    name += kHex[b & 15];
-  }
-  return target.parent_path() / (name + ".tmp");
-}
-
 // Holds the plain file at `target` under an exclusive flock, without
 // waiting; `fd` stays -1 when there is none.
 Status HoldTarget(const std::filesystem::path& target, int& fd, struct stat& st) {
@@ -505,7 +485,7 @@ Result<TableFile> TableFile::CreateReplacement(const std::filesystem::path& targ
   Status s = HoldTarget(target, held, st);
   if (!s.ok()) return s;
   for (int round = 0; round < 64; ++round) {
-    const std::filesystem::path temp = ReplacementName(target);
+    const std::filesystem::path temp = os::TempNameBeside(target);
     CountCall();
     const int made = os::CreateNewHostFile(temp, kNewFileMode);
     if (made < 0) {

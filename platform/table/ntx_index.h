@@ -477,7 +477,7 @@ class NtxIndex final : public IndexOrder {
   bool staged_end_slot_ = false;
   Status staged_write_;
 
-  ntx::PagePool pages_;
+  ntx::PageCache pages_;
   std::vector<uint32_t> dirty_order_;   // changed pages, children before parents
   std::vector<uint8_t> carry_, items_;  // scratch items of a split
   std::vector<Frame> path_;             // scratch path of a change

@@ -41,7 +41,7 @@ struct Page {
 // block, which a small index never outgrows, blocks come from huge pages:
 // a large tree then costs one fault per 2 MiB, not one per 4 kB, and fewer
 // misses of the address cache while it is searched.
-class PagePool {
+class PageCache {
  public:
   Page* Find(uint32_t offset) const {
     const size_t i = offset / kPageSize;

@@ -30,13 +30,25 @@
 // also syncs the file, which extends the promise to a power loss after it
 // returns.
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/result.h"
+#include "platform/table/change_slots.h"
+#include "platform/table/index_key.h"
 #include "platform/table/index_order.h"
+#include "platform/table/ntx_format.h"
+#include "platform/table/ntx_node.h"
+#include "platform/table/ntx_page_pool.h"
 #include "platform/table/table_file.h"
 
 namespace plat::table {
@@ -48,6 +60,475 @@ struct NtxCreateOptions {
   bool unique = false;
   bool descending = false;
   char key_type = 'C';  // type of the key expression's value; the file stores text keys
+};
+
+// One open NTX index. Its members are defined by room: ntx_index.cpp (open,
+// create, flush), ntx_header.cpp (the header, the locks of an operation),
+// ntx_page_pool.cpp (reading, taking, freeing and writing pages),
+// ntx_node.cpp (a page's layout, sequence and bounds), ntx_navigation.cpp
+// (seeks and walks), ntx_changes.cpp (inserts, removals, staging),
+// ntx_proofs.cpp (what a change proves before it writes) and ntx_build.cpp
+// (the bulk build). An NtxIndex belongs to one work area, so to one thread.
+class NtxIndex final : public IndexOrder {
+  using Page = ntx::Page;
+  using Frame = ntx::Frame;
+  using Bounds = ntx::Bounds;
+  static constexpr uint32_t kPageSize = ntx::kPageSize;
+  // The conventional index lock byte of DBFNTX programs.
+  static constexpr uint64_t kLockOffset = 1000000000;
+  // Deeper than any tree of 2^32 entries with at least two keys a page: a file
+  // that goes deeper has a cycle.
+  static constexpr int kMaxDepth = 40;
+  // Clean pages kept across operations before the cache is emptied.
+  static constexpr size_t kCacheLimit = 131072;
+  // Pages read at once around a missing one in shared use.
+  static constexpr uint64_t kReadAhead = 16;
+  static constexpr uint64_t kMappedReadAhead = 256;
+  // Changed pages an exclusive index keeps before writing them out.
+  static constexpr size_t kDirtyLimit = 65536;
+  // Bytes of a batch written out that are sent on their way to disk together.
+  static constexpr uint64_t kWriteBackBytes = 1024 * 1024;
+  enum class Position { kNone, kOnEntry, kEof, kBof };
+
+ public:
+  NtxIndex(TableFile file, ShareMode mode, std::string name)
+      : file_(std::move(file)), mode_(mode), name_(std::move(name)) {}
+  ~NtxIndex() override {
+    if (mode_ == ShareMode::kExclusive && broken_.ok() && WriteChanges(false).ok()) {
+      (void)ReleaseSlot(false);
+    }
+  }
+
+  Status LoadHeader();
+  Status LoadHeaderLocked();
+  Status InitNew(const NtxCreateOptions& options);
+  Status RebuildLocked(std::vector<IndexEntry> entries) {
+    return RebuildLocked(Flatten(std::move(entries), static_cast<size_t>(key_size_), ' '));
+  }
+  Status RebuildLocked(FlatEntries entries);
+  // A new index built in a replacement file (TableFile::CreateReplacement):
+  // written out whole, then put in its target's place.
+  Status PutInPlace() {
+    Status s = WriteChanges(false);
+    return s.ok() ? file_.PutInPlace() : s;
+  }
+
+  const std::string& name() const override { return name_; }
+  const std::string& key_expression() const override { return key_expression_; }
+  const std::string& for_expression() const override { return for_expression_; }
+  bool descending() const override { return descending_; }
+  bool unique() const override { return unique_; }
+  int key_length() const override { return key_size_; }
+  char key_type() const override { return 'C'; }
+  int key_decimals() const override { return key_decimals_; }
+
+  Result<SeekResult> Seek(std::string_view key, bool last) override;
+  Result<RecNo> First() override;
+  Result<RecNo> Last() override;
+  Result<RecNo> Next() override;
+  Result<RecNo> Prev() override;
+  RecNo Ahead(size_t distance) const override;
+  Result<bool> Locate(std::string_view key, RecNo recno) override;
+  Result<std::optional<std::string>> EntryOf(RecNo recno) override;
+  Status VisitEntries(const EntryVisit& visit) override;
+  Result<std::vector<IndexEntry>> EntriesNear(std::string_view key, size_t each_way) override;
+  Status Insert(std::string_view key, RecNo recno) override;
+  Status Remove(std::string_view key, RecNo recno) override;
+  Status Replace(std::string_view old_key, std::string_view new_key, RecNo recno) override;
+  Status Rebuild(std::vector<IndexEntry> entries) override;
+  Status RebuildFlat(FlatEntries entries) override;
+  Result<uint64_t> Count() override;
+  Status Flush() override;
+  Status WriteOut() override;
+  Status BeginRecordChange() override;
+  Status EndRecordChange(bool failed) override;
+  void EndRecordChangeWithNext() override { end_with_change_ = true; }
+  Status CheckMoves(const KeyMove* moves, size_t count) override;
+  Status CheckMovesLocked(const KeyMove* moves, size_t count);
+  Status CheckAppended(const std::string& key, RecNo recno) override;
+  bool AppendedChecked() const override;
+  bool CanStage() const override { return mode_ == ShareMode::kShared; }
+  using IndexOrder::Stage;
+  Status Stage(const KeyMove* moves, size_t count, bool wait) override;
+  void ReadyStaged() override;
+  Status WriteStaged() override;
+  Status EndStaged() override;
+  void DropStaged() override;
+  const Status& interruption() const override { return interrupted_; }
+  Status MarkStale() override;
+
+ private:
+  // Holds the index lock for one operation and brings the header up to date.
+  class Operation {
+   public:
+    Operation(NtxIndex* index, bool write)
+        : index_(index), status_(index->Begin(write, &locked_)) {}
+    ~Operation() { index_->End(locked_); }
+    // The index lock was given up already (with a slot's lock).
+    void Released() { locked_ = false; }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+    const Status& status() const { return status_; }
+
+   private:
+    NtxIndex* index_;
+    bool locked_ = false;
+    Status status_;
+  };
+
+  Status Begin(bool write, bool* locked, bool wait = true);
+  // Exclusive and sound: an operation needs neither a lock nor the header.
+  bool Ready(bool write) const {
+    return mode_ == ShareMode::kExclusive && broken_.ok() && interrupted_.ok() &&
+           pages_.size() <= kCacheLimit && !(write && file_.read_only());
+  }
+  void End(bool locked);
+  // Every entry in key order (the order's sequence) to `visit`, until it
+  // answers true. REQUIRES: an Operation.
+  Status WalkEntries(const std::function<bool(const uint8_t* key, RecNo recno)>& visit);
+  // Runs a navigation `op` without the lock when every page it needs is
+  // cached and the header's change mark has not moved since they were read,
+  // else under the read lock.
+  template <typename T, typename Op>
+  Result<T> Read(Op op);
+  bool MarkUnchanged() const;
+  Status Fail(Status s);
+  Status Corrupt(const std::string& what) const {
+    return Status::Corruption(file_.path().string() + ": " + what);
+  }
+
+  // Header
+  Status ParseHeader(const uint8_t* h, bool first);
+  void EncodeHeader(uint8_t* h, bool marked) const;
+  Status WriteHeader(bool marked);
+  Status RefreshHeader(bool write);
+  Status ReleaseSlot(bool keep_bit);
+  Status ClearDeadSlots();
+
+  // Pages
+  // A cached page at once (every step of a seek asks for one); else read.
+  Result<Page*> GetPage(uint32_t offset) {
+    if (Page* cached = pages_.Find(offset)) return cached;
+    return ReadPage(offset);
+  }
+  Result<Page*> ReadPage(uint32_t offset);
+  Status ValidatePage(uint32_t offset, const uint8_t* p) const;
+  // Whether the keys of page `p` follow one another in our sequence (equal
+  // keys in any record order).
+  bool InSequence(const uint8_t* p) const;
+  // NotSupported when a page of `path` (Writable, a proof of the changes:
+  // ntx_proofs.cpp), or page `offset`, was read out of our sequence: our
+  // binary search would put a key in a wrong place there.
+  Status Writable(const std::vector<Frame>& path) const { return WritableAnew(path); }
+  Status OurSequence(uint32_t offset) const {
+    const Page* page = pages_.Find(offset);
+    return page == nullptr || page->sequence == 1 ? Status::Ok() : PageSequence(offset);
+  }
+  Status WritableAnew(const std::vector<Frame>& path) const;
+  Status PageSequence(uint32_t offset) const;
+  // The bounds of child `i` of page `offset` (read as `page`), whose own
+  // bounds are `b`.
+  Bounds ChildBounds(const Bounds& b, uint32_t /*offset*/, const Page* page, int i) const {
+    Bounds c = b;
+    if (i > 0) {
+      c.low = ntx::BoundRef(page, i - 1);
+      c.low_page = page;
+    }
+    if (i < Count(page->data)) {
+      c.high = ntx::BoundRef(page, i);
+      c.high_page = page;
+    }
+    return c;
+  }
+  // The bounds of the page at `level` of `path` (frames from the root, each
+  // naming the child taken). REQUIRES: the pages above it cached.
+  Bounds PathBounds(const std::vector<Frame>& path, size_t level) const;
+  // Damage (or another program's sequence) when the first or last key of
+  // page `offset` lies outside `b`: judged once per page and bounds.
+  static bool Judged(const Page* page, const Bounds& b) {
+    return page->bounded && page->judged_low == b.low && page->judged_high == b.high;
+  }
+  Status WithinBounds(uint32_t offset, Page* page, const Bounds& b) {
+    return Judged(page, b) ? Status::Ok() : JudgeBounds(offset, page, b);
+  }
+  Status JudgeBounds(uint32_t offset, Page* page, const Bounds& b);
+  // Before an entry goes in at `at` of inner page `page`: its children from
+  // `at` on move one place right, and so do the keys that bound them. Their
+  // judgements move with them, so that they are not judged again for a
+  // change of ours, which keeps them within their bounds.
+  void ShiftJudgedBounds(const Page* page, int at) {
+    const uint64_t own = uint64_t{page->read_stamp} << 16;
+    const int n = Count(page->data);
+    for (int j = at; j <= n; ++j) {
+      Page* child = pages_.Find(Child(page->data, j));
+      if (child == nullptr || !child->bounded) continue;
+      if ((child->judged_low & ~uint64_t{0xFFFF}) == own) ++child->judged_low;
+      if ((child->judged_high & ~uint64_t{0xFFFF}) == own) ++child->judged_high;
+    }
+  }
+  // Sequence, then bounds: what a seek or a change asks of every page on
+  // its way down.
+  Status Sound(uint32_t offset, Page* page, const Bounds& b) {
+    if (page->sequence == 1 && Judged(page, b)) return Status::Ok();
+    if (page->sequence != 1) {
+      Status s = PageSequence(offset);
+      if (!s.ok()) return s;
+    }
+    return WithinBounds(offset, page, b);
+  }
+  void MarkDirty(uint32_t offset, Page* page) {
+    page->stamp = ++stamps_;
+    // We write only into pages shown in our sequence, and keep it.
+    page->sequence = 1;
+    if (!page->dirty) {
+      page->dirty = true;
+      dirty_order_.push_back(offset);
+    }
+  }
+  // A page from the pages this open freed, else from the end of the file;
+  // never one another program's free list names.
+  Result<uint32_t> AllocPage(Page** page);
+  // The head of the free list, moved on, when this open freed it and
+  // listed it last; 0 otherwise, and the list stays as it is.
+  uint32_t TakeOwnFreePage();
+  Status FreePage(uint32_t offset);
+  // Reads the free list below the pages this open freed (another program's)
+  // once, to know the pages it names: they are never taken, and never
+  // listed again by us. REQUIRES: an operation.
+  Status ReadForeignFree();
+  bool ForeignListed(uint32_t offset) const {
+    return std::binary_search(foreign_free_.begin(), foreign_free_.end(), offset);
+  }
+  // What this open knows of the free list no longer holds (another writer
+  // changed the file, or a change was dropped): every listed page is
+  // another program's from now on.
+  void ForgetOwnFree() {
+    own_free_.clear();
+    foreign_read_ = false;
+  }
+  Status WriteChanges(bool sync);
+  Status WritePages();
+  Status NoteChange();
+  void BumpVersion() {
+    ++version_;
+    ++long_version_;
+  }
+
+  // Page layout helpers.
+  int Count(const uint8_t* p) const { return ntx::Get16(p); }
+  uint8_t* Item(uint8_t* p, int i) const { return p + ntx::Get16(p + 2 + 2 * i); }
+  const uint8_t* Item(const uint8_t* p, int i) const { return p + ntx::Get16(p + 2 + 2 * i); }
+  uint32_t Child(const uint8_t* p, int i) const { return ntx::Get32(Item(p, i)); }
+  uint32_t Rec(const uint8_t* p, int i) const { return ntx::Get32(Item(p, i) + 4); }
+  const uint8_t* Key(const uint8_t* p, int i) const { return Item(p, i) + ntx::kItemHeader; }
+  bool IsLeaf(const uint8_t* p) const { return Child(p, 0) == 0; }
+  void InsertItemAt(uint8_t* p, int i, const uint8_t* item) const;
+  void RemoveItemAt(uint8_t* p, int i) const;
+  void FillPage(uint8_t* p, const uint8_t* items, int n, uint32_t rightmost) const;
+  // The next page of the free list named by free page `p`: the child pointer
+  // of its first item, as every writer of the format keeps it; 1 (no page
+  // offset) when the page does not look like a free page.
+  uint32_t FreeLink(const uint8_t* p) const {
+    const int o = ntx::Get16(p + 2);
+    if (o < first_slot_ || o > static_cast<int>(kPageSize) - item_size_) return 1;
+    return ntx::Get32(p + o);
+  }
+
+  // Order of an item against (key, recno): <0 before, 0 same, >0 after.
+  int CompareItem(const uint8_t* item, const uint8_t* key, RecNo recno) const {
+    int c = CompareKeyBytes(item + ntx::kItemHeader, key, static_cast<size_t>(key_size_));
+    if (descending_) c = -c;
+    if (c != 0) return c;
+    const RecNo r = ntx::Get32(item + 4);
+    return r < recno ? -1 : (r > recno ? 1 : 0);
+  }
+  std::string NormalizeKey(std::string_view key) const;
+  // Key `k` (key_size_ bytes) as big-endian words into sought_, so that a
+  // search turns only the page's side of each comparison.
+  void SetSought(const uint8_t* k) {
+    sought_bytes_ = k;
+    sought_words_ = std::min<size_t>(static_cast<size_t>(key_size_) / 8, std::size(sought_));
+    for (size_t w = 0; w < sought_words_; ++w) sought_[w] = ntx::BigEndianWord(k + 8 * w);
+  }
+  // CompareItem against the key SetSought took.
+  int CompareSought(const uint8_t* item, RecNo recno) const {
+    const uint8_t* key = item + ntx::kItemHeader;
+    int c = 0;
+    size_t w = 0;
+    for (; w < sought_words_; ++w) {
+      const uint64_t x = ntx::BigEndianWord(key + 8 * w);
+      if (x != sought_[w]) {
+        c = x < sought_[w] ? -1 : 1;
+        break;
+      }
+    }
+    if (w == sought_words_) {
+      c = CompareKeyBytes(key + 8 * w, sought_bytes_ + 8 * w,
+                          static_cast<size_t>(key_size_) - 8 * w);
+    }
+    if (descending_) c = -c;
+    if (c != 0) return c;
+    const RecNo r = ntx::Get32(item + 4);
+    return r < recno ? -1 : (r > recno ? 1 : 0);
+  }
+
+  // Navigation on the page stack.
+  // Every page on the way down judged for our sequence and within its
+  // bounds; with `leaf` set, the leaf reached is judged for its bounds only
+  // and its offset goes there, for a seek to judge its sequence when it
+  // finds nothing (an entry found is the record's own).
+  template <typename AtOrAfter>
+  Result<bool> DescendTo(AtOrAfter at_or_after, uint32_t* leaf = nullptr);
+  // To the first entry of key `k` (of key_size_ bytes) or after, in the
+  // order's direction.
+  Result<bool> DescendToKey(const uint8_t* k);
+  Status EnterPage();
+  void TurnWalk(bool forward);
+  // From `page`, whose keys `bounds` bound, to the first (last) entry
+  // below it, each page judged within its bounds.
+  Result<bool> DescendFirst(uint32_t page, Bounds bounds = {});
+  Result<bool> DescendLast(uint32_t page, Bounds bounds = {});
+  Result<bool> NormalizeForward();
+  Result<bool> NormalizeBackward();
+  Result<bool> StepForward();
+  Result<bool> StepBackward();
+  Result<bool> LowerBound(std::string_view key, RecNo recno);
+  Result<bool> FindEntry(std::string_view key, RecNo recno, bool* exact);
+  Result<RecNo> Settle(Result<bool> positioned, Position otherwise);
+  Result<SeekResult> SeekLocked(std::string_view key, bool last);
+  Result<RecNo> NextLocked();
+  Result<RecNo> PrevLocked();
+  Status Reposition(bool* exact, bool* positioned);
+
+  using ChangeStep = Status (NtxIndex::*)(std::string_view key, RecNo recno);
+  Status Change(std::string_view key, RecNo recno, ChangeStep step,
+                std::string_view second_key = {}, ChangeStep second = nullptr);
+  Status Step(std::string_view key, RecNo recno, ChangeStep step);
+  Status InsertLocked(std::string_view key, RecNo recno);
+  Status RemoveLocked(std::string_view key, RecNo recno);
+  Status RenumberLocked(std::string_view key, RecNo from, RecNo to);
+  // What RemoveLocked answers for an entry it does not find.
+  Status MissingEntry(std::string_view key, RecNo recno);
+  // The path to where (k, recno) goes, into path_; `present` when the entry
+  // is there already.
+  Status InsertPath(const uint8_t* k, RecNo recno, bool* present);
+  // Puts path_ on the path CheckMoves found for inserting (key, recno) when
+  // nothing changed since; false otherwise. Used once.
+  bool CheckedPath(std::string_view key, RecNo recno);
+  // Puts the stack on the entry (key, recno) along the path of the entry
+  // renumbered last, when that path still leads there; false otherwise.
+  bool RenumberedPath(std::string_view key, RecNo recno);
+  // The entry that follows the one the stack stands on; nullptr at the end.
+  Result<const uint8_t*> Successor();
+  Status FixUnderflow(std::vector<Frame>& path);
+  // Reads and checks, changing nothing, every page that removing the entry
+  // the stack stands on reads, borrows from, merges with or relinks, and
+  // those a seek or an insert after it may newly reach.
+  Status CheckRemove();
+  // A page that a removal borrows from, merges with or relinks: read,
+  // neither the root nor a page met already, at the level `leaf` says.
+  // Its keys within `bounds`, the bounds it has where it stands now.
+  Result<Page*> CheckRelinked(uint32_t offset, bool leaf, const Bounds& bounds);
+
+  TableFile file_;
+  ShareMode mode_;
+  std::string name_;
+  std::string key_expression_, for_expression_;
+  bool unique_ = false;
+  bool descending_ = false;
+  uint16_t signature_ = ntx::kSignature;
+  int key_size_ = 0;
+  int key_decimals_ = 0;
+  int item_size_ = 0;
+  int max_items_ = 0;
+  int half_ = 0;
+  int first_slot_ = 0;
+  uint8_t header_[kPageSize] = {};  // the header page as last read or written
+  bool header_on_disk_ = false;     // the file's header page holds header_
+
+  uint16_t version_ = 0;
+  uint32_t long_version_ = 0;  // our own wider copy of the counter: see ntx_format.h
+  uint32_t root_ = 0;
+  uint32_t free_head_ = 0;
+  // The pages this open freed and listed, the last freed (free_head_) last,
+  // each with the link it was given: the head before it.
+  struct OwnFree {
+    uint32_t page, link;
+  };
+  std::vector<OwnFree> own_free_;
+  std::vector<uint32_t> foreign_free_;  // sorted: pages the list below ours names
+  bool foreign_read_ = false;           // foreign_free_ is read
+  uint64_t file_end_ = 0;               // where the next appended page goes; 0 when unknown
+  // The file's size when file_end_ was last asked under the write lock:
+  // pages from here on are new, past the end. UINT64_MAX when not asked.
+  uint64_t grown_from_ = UINT64_MAX;
+  bool header_dirty_ = false;  // root or free list changed in memory
+  bool marked_ = false;        // the "change in progress" mark is on disk
+  Status broken_;              // a change failed half-way: refuse further use
+  Status interrupted_;         // the open found the index marked: see interruption()
+  bool rebuilding_ = false;    // a rebuild may begin on a marked index
+  ChangeSlots slots_{ntx::kOffChangeSlots, kChangeSlotLockBase};
+  bool changing_ = false;         // the running change has touched pages in memory
+  bool end_with_change_ = false;  // the next change also gives up the slot
+  bool require_entry_ = false;    // a staged change: every old entry must be there
+  // A staged change holds the write lock; whether it gives up the slot, and
+  // how its write went.
+  bool staged_ = false;
+  bool staged_end_slot_ = false;
+  Status staged_write_;
+
+  ntx::PageCache pages_;
+  std::vector<uint32_t> dirty_order_;   // changed pages, children before parents
+  std::vector<uint8_t> carry_, items_;  // scratch items of a split
+  std::vector<Frame> path_;             // scratch path of a change
+  std::vector<Frame> renumbered_path_;  // the stack on the entry renumbered last
+  std::vector<Frame> check_path_;       // scratch path of CheckRemove
+  std::vector<uint32_t> check_met_;     // the pages CheckRemove met
+  // The insert path CheckMoves found, for (checked_key_, checked_recno_),
+  // valid while generation_ is checked_generation_ (0: none).
+  std::vector<Frame> checked_path_;
+  // The pages of the last sound CheckAppended's insert path (exclusive),
+  // with their stamps.
+  std::vector<std::pair<const Page*, uint32_t>> appended_path_;
+  uint32_t appended_root_ = 0;
+  uint64_t appended_epoch_ = 0;  // the cache's epoch when appended_path_ was kept
+  uint32_t stamps_ = 0;
+  std::string checked_key_;
+  uint64_t sought_[ntx::kMaxKeySize / 8] = {};  // see SetSought
+  size_t sought_words_ = 0;
+  const uint8_t* sought_bytes_ = nullptr;
+  RecNo checked_recno_ = 0;
+  uint64_t checked_generation_ = 0;
+  std::vector<uint8_t> read_buffer_;
+  bool read_whole_ = false;  // an exclusive index reads its whole file once
+  uint64_t generation_ = 0;  // bumped whenever cached pages may differ
+
+  std::vector<Frame> stack_;
+  uint64_t stack_generation_ = 0;
+  uint64_t walk_pages_ = 0;   // pages entered since the walk began at the root
+  bool walk_forward_ = true;  // the direction those pages were entered in
+  uint64_t walk_limit_ = 0;   // pages in the file when last asked
+  Position position_ = Position::kNone;
+  std::string current_key_;
+  RecNo current_recno_ = 0;
+
+  // Reads without the lock (shared, local file system only).
+  bool optimistic_allowed_ = false;
+  bool optimistic_ = false;  // the running navigation holds no lock
+  bool missed_ = false;      // it needed a page that is not cached
+  struct Cursor {
+    std::vector<Frame> stack;
+    uint64_t stack_generation = 0, walk_pages = 0;
+    bool walk_forward = true;
+    Position position = Position::kNone;
+    std::string key;
+    RecNo recno = 0;
+  } saved_;  // the cursor before an attempt without the lock
+
+ public:
+  void AllowOptimisticReads() {
+    optimistic_allowed_ = mode_ != ShareMode::kExclusive && !file_.OnNetworkFileSystem();
+  }
 };
 
 // Opens an existing NTX file. A file that does not follow the format is

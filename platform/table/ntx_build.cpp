@@ -1,0 +1,324 @@
+// NtxIndex: the bulk build of a whole tree from sorted entries, and the
+// radix sort of its records.
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <iterator>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/table/big_buffer.h"
+#include "platform/table/ntx_index.h"
+#include "platform/table/run_on_threads.h"
+
+namespace plat::table {
+namespace {
+
+using ntx::BigEndianWord;
+using ntx::Put32;
+
+// Fewer records are sorted by the calling thread alone.
+constexpr size_t kParallelSortFrom = 50000;
+
+// Records of the bulk load are a whole number of 8-byte words (zero padded),
+// so that they move and compare a word at a time.
+inline void CopyRecord(uint8_t* to, const uint8_t* from, size_t words) {
+  for (size_t w = 0; w < words; ++w) std::memcpy(to + 8 * w, from + 8 * w, 8);
+}
+
+// Byte order of two records that agree before word `first_word`.
+inline bool RecordLess(const uint8_t* a, const uint8_t* b, size_t first_word, size_t words) {
+  for (size_t w = first_word; w < words; ++w) {
+    const uint64_t x = BigEndianWord(a + 8 * w), y = BigEndianWord(b + 8 * w);
+    if (x != y) return x < y;
+  }
+  return false;
+}
+
+// Sorts `n` records of `words` 8-byte words by byte value from byte `depth`
+// on; the records agree on the bytes before. They are in `data`; `other` is
+// as large and free to use. The result ends in `data` when `in_data`, else in
+// `other`. Most-significant-byte radix passes move whole records from one
+// buffer to the other, so every pass streams through memory once; small
+// groups are sorted by insertion.
+void SortRecords(uint8_t* data, uint8_t* other, size_t n, size_t words, size_t depth,
+                 bool in_data) {
+  const size_t width = words * 8;
+  while (n > 24 && depth < width) {
+    size_t counts[256] = {};
+    for (size_t i = 0; i < n; ++i) ++counts[data[i * width + depth]];
+    if (counts[data[depth]] == n) {  // one byte value throughout: look at the next byte
+      ++depth;
+      continue;
+    }
+    size_t starts[256];
+    size_t sum = 0;
+    for (size_t b = 0; b < 256; ++b) {
+      starts[b] = sum;
+      sum += counts[b];
+    }
+    size_t fill[256];
+    std::memcpy(fill, starts, sizeof fill);
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* r = data + i * width;
+      CopyRecord(other + fill[r[depth]]++ * width, r, words);
+    }
+    for (size_t b = 0; b < 256; ++b) {
+      if (counts[b] == 0) continue;
+      const size_t at = starts[b] * width;
+      SortRecords(other + at, data + at, counts[b], words, depth + 1, !in_data);
+    }
+    return;
+  }
+  if (depth < width) {
+    uint8_t tmp[ntx::kMaxKeySize + 16];
+    const size_t first_word = depth / 8;
+    for (size_t i = 1; i < n; ++i) {
+      size_t j = i;
+      CopyRecord(tmp, data + i * width, words);
+      while (j > 0 && RecordLess(tmp, data + (j - 1) * width, first_word, words)) {
+        CopyRecord(data + j * width, data + (j - 1) * width, words);
+        --j;
+      }
+      if (j != i) CopyRecord(data + j * width, tmp, words);
+    }
+  }
+  if (!in_data) std::memcpy(other, data, n * width);
+}
+
+// SortRecords from byte 0 with the result in `data`, the groups of the
+// first distinguishing byte sorted by several threads: the groups are
+// disjoint ranges of both buffers, so the threads share nothing else.
+void SortRecordsParallel(uint8_t* data, uint8_t* other, size_t n, size_t words) {
+  const size_t width = words * 8;
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  if (n < kParallelSortFrom || threads == 1) {
+    SortRecords(data, other, n, words, 0, true);
+    return;
+  }
+  size_t depth = 0;
+  size_t counts[256];
+  for (;; ++depth) {
+    if (depth == width) return;  // every record alike
+    std::fill(std::begin(counts), std::end(counts), size_t{0});
+    for (size_t i = 0; i < n; ++i) ++counts[data[i * width + depth]];
+    if (counts[data[depth]] != n) break;
+  }
+  size_t starts[256];
+  size_t sum = 0;
+  for (size_t b = 0; b < 256; ++b) {
+    starts[b] = sum;
+    sum += counts[b];
+  }
+  size_t fill[256];
+  std::memcpy(fill, starts, sizeof fill);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* r = data + i * width;
+    CopyRecord(other + fill[r[depth]]++ * width, r, words);
+  }
+  // Largest groups first, taken in turn by whichever thread is free.
+  std::vector<size_t> groups;
+  for (size_t b = 0; b < 256; ++b) {
+    if (counts[b] != 0) groups.push_back(b);
+  }
+  std::sort(groups.begin(), groups.end(),
+            [&](size_t a, size_t b) { return counts[a] > counts[b]; });
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t g; (g = next.fetch_add(1)) < groups.size();) {
+      const size_t b = groups[g], at = starts[b] * width;
+      SortRecords(other + at, data + at, counts[b], words, depth + 1, false);
+    }
+  };
+  RunOnThreads(threads, work);
+}
+
+}  // namespace
+
+Status NtxIndex::Rebuild(std::vector<IndexEntry> entries) {
+  Operation op(this, true);
+  if (!op.status().ok()) return op.status();
+  return RebuildLocked(std::move(entries));
+}
+
+Status NtxIndex::RebuildFlat(FlatEntries entries) {
+  rebuilding_ = true;
+  Operation op(this, true);
+  rebuilding_ = false;
+  if (!op.status().ok()) return op.status();
+  // The file's bytes as they stand, put back should the rebuild be refused
+  // half-way: the file then stays as it was (a marked one stays marked).
+  Result<uint64_t> size = file_.Size();
+  if (!size.ok()) return size.status();
+  std::string before(static_cast<size_t>(*size), '\0');
+  Status s = file_.ReadAt(0, before.data(), before.size());
+  if (!s.ok()) return s;
+  s = RebuildLocked(std::move(entries));
+  if (s.ok()) s = ClearDeadSlots();
+  if (!s.ok()) {
+    // Nothing of the new tree may reach the file later (an exclusive
+    // handle writes its header when it goes): this handle is done.
+    pages_.Clear();
+    dirty_order_.clear();
+    ++generation_;
+    broken_ = s;
+    if (file_.WriteAt(0, before).ok()) (void)file_.Truncate(before.size());
+    return s;
+  }
+  interrupted_ = Status::Ok();
+  return s;
+}
+
+Status NtxIndex::RebuildLocked(FlatEntries entries) {
+  // Each entry becomes one record of key bytes and the big-endian record
+  // number, so that plain byte order over the record is the order's order;
+  // a descending order stores its keys inverted while sorting.
+  const size_t ks = static_cast<size_t>(key_size_);
+  const size_t words = (ks + 4 + 7) / 8;
+  const size_t width = words * 8;
+  const size_t n = entries.size();
+  BigBuffer records(n * width);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t* r = records.data() + i * width;
+    const std::string_view key = entries.key(i);
+    const size_t len = std::min(key.size(), ks);
+    std::memcpy(r, key.data(), len);
+    std::memset(r + len, ' ', ks - len);
+    if (descending_) {
+      for (size_t b = 0; b < ks; ++b) r[b] = static_cast<uint8_t>(~r[b]);
+    }
+    const RecNo recno = entries.recnos[i];
+    r[ks] = static_cast<uint8_t>(recno >> 24);
+    r[ks + 1] = static_cast<uint8_t>(recno >> 16);
+    r[ks + 2] = static_cast<uint8_t>(recno >> 8);
+    r[ks + 3] = static_cast<uint8_t>(recno);
+    std::memset(r + ks + 4, 0, width - ks - 4);
+  }
+  entries = {};
+  {
+    BigBuffer scratch(records.size());
+    SortRecordsParallel(records.data(), scratch.data(), n, words);
+  }
+  size_t count = n;
+  if (unique_ && n > 1) {
+    // Equal keys sort by record number: keep the first of each run.
+    size_t kept = 1;
+    for (size_t i = 1; i < n; ++i) {
+      const uint8_t* r = records.data() + i * width;
+      if (std::memcmp(r, records.data() + (kept - 1) * width, ks) == 0) continue;
+      if (kept != i) std::memcpy(records.data() + kept * width, r, width);
+      ++kept;
+    }
+    count = kept;
+  }
+  if (descending_) {
+    for (size_t i = 0; i < count; ++i) {
+      uint8_t* r = records.data() + i * width;
+      for (size_t b = 0; b < ks; ++b) r[b] = static_cast<uint8_t>(~r[b]);
+    }
+  }
+  auto write_item = [&](uint8_t* it, uint32_t child, const uint8_t* record) {
+    Put32(it, child);
+    Put32(it + 4, static_cast<uint32_t>(record[ks]) << 24 |
+                      static_cast<uint32_t>(record[ks + 1]) << 16 |
+                      static_cast<uint32_t>(record[ks + 2]) << 8 | record[ks + 3]);
+    std::memcpy(it + ntx::kItemHeader, record, ks);
+  };
+
+  // Level by level, lowest first: pages of a level hold as even a share of
+  // its items as the fewest pages allow; the item between two pages moves up.
+  // Pages are left an eighth empty so that later inserts seldom split them.
+  const size_t fill = static_cast<size_t>(max_items_ - max_items_ / 8);
+  const size_t per_page = fill + 1;
+  auto pages_of = [&](size_t level_n) {
+    size_t pages = (level_n + per_page) / per_page;
+    if (pages > 1 && (level_n - (pages - 1)) / pages < static_cast<size_t>(half_)) {
+      // Few pages: fill them fuller rather than below the fewest keys a page
+      // may hold.
+      pages = (level_n + max_items_ + 1) / (max_items_ + 1);
+    }
+    return pages;
+  };
+  // The size of the tree first, so that an index too big for the format is
+  // refused before anything is written.
+  uint64_t tree_pages = 0;
+  for (size_t level_n = count;;) {
+    const size_t pages = pages_of(level_n);
+    tree_pages += pages;
+    if (pages == 1) break;
+    level_n = pages - 1;
+  }
+  if ((tree_pages + 2) * kPageSize > UINT32_MAX) {
+    return Status::InvalidArgument(file_.path().string() + ": too many keys for one index");
+  }
+
+  // The mark stays until the clean header with the new root is written.
+  BumpVersion();
+  Status s = WriteHeader(true);
+  // Pages go out a few megabytes at a time from one buffer that stays in
+  // the processor's cache, not from one buffer of the whole tree.
+  constexpr size_t kWriteChunk = size_t{4} << 20;
+  std::vector<uint8_t> out(kWriteChunk);
+  size_t used = 0;
+  uint64_t written = 0;
+  auto write_out = [&] {
+    if (s.ok() && used > 0) s = file_.WriteAt(kPageSize + written, out.data(), used);
+    written += used;
+    used = 0;
+  };
+  uint64_t next_page = kPageSize;
+  std::vector<uint32_t> level_items;  // above the leaves: indexes of the records
+  std::vector<uint32_t> children;     // pages below the current level's items
+  std::vector<uint8_t> items(static_cast<size_t>(max_items_ + 1) * item_size_);
+  for (bool leaves = true; s.ok(); leaves = false) {
+    const size_t level_n = leaves ? count : level_items.size();
+    const size_t pages = pages_of(level_n);
+    const size_t keys = level_n - (pages - 1);
+    const size_t base = keys / pages, extra = keys % pages;
+    std::vector<uint32_t> up_items, up_children;
+    up_items.reserve(pages);
+    up_children.reserve(pages);
+    size_t pos = 0, child = 0;
+    for (size_t pg = 0; pg < pages && s.ok(); ++pg) {
+      const size_t page_keys = base + (pg < extra ? 1 : 0);
+      for (size_t i = 0; i < page_keys; ++i, ++pos) {
+        const size_t record = leaves ? pos : level_items[pos];
+        write_item(items.data() + i * item_size_, leaves ? 0 : children[child++],
+                   records.data() + record * width);
+      }
+      const uint32_t rightmost = leaves ? 0 : children[child++];
+      std::memset(out.data() + used, 0, kPageSize);
+      FillPage(out.data() + used, items.data(), static_cast<int>(page_keys), rightmost);
+      used += kPageSize;
+      if (used == kWriteChunk) write_out();
+      up_children.push_back(static_cast<uint32_t>(next_page));
+      next_page += kPageSize;
+      if (pg + 1 < pages)
+        up_items.push_back(static_cast<uint32_t>(leaves ? pos : level_items[pos]));
+      if (pg + 1 < pages) ++pos;
+    }
+    if (pages == 1) break;
+    level_items = std::move(up_items);
+    children = std::move(up_children);
+  }
+  write_out();
+  if (s.ok()) s = file_.Truncate(next_page);
+  pages_.Clear();
+  dirty_order_.clear();
+  ++generation_;
+  stack_.clear();
+  if (!s.ok()) return Fail(s);
+  // The pages are read again when first asked for: the whole file at once
+  // where nobody else can change it.
+  read_whole_ = false;
+  root_ = static_cast<uint32_t>(next_page - kPageSize);
+  free_head_ = 0;
+  own_free_.clear();
+  foreign_free_.clear();
+  foreign_read_ = true;  // no list left
+  file_end_ = next_page;
+  return WriteHeader(false);
+}
+}  // namespace plat::table

@@ -1,0 +1,216 @@
+// NtxIndex: pages read into the pool, taken for a split, freed by a merge,
+// and written out, children before parents.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/table/ntx_index.h"
+
+namespace plat::table {
+namespace {
+
+using ntx::Page;
+
+}  // namespace
+
+Result<Page*> NtxIndex::ReadPage(uint32_t offset) {
+  if (optimistic_) {
+    missed_ = true;
+    return Status::Locked("index page not cached");
+  }
+  if (offset < kPageSize || offset % kPageSize != 0) {
+    return Corrupt("bad page offset " + std::to_string(offset));
+  }
+  // Read ahead: the whole file once when nobody else can change it (one
+  // read instead of one per page and seek), else the neighbouring pages.
+  uint64_t first = offset, last = uint64_t{offset} + kPageSize;
+  if (mode_ == ShareMode::kExclusive && !read_whole_) {
+    read_whole_ = true;
+    Result<uint64_t> size = file_.Size();
+    if (size.ok() && *size / kPageSize <= kCacheLimit / 2) {
+      first = kPageSize;
+      last = std::max<uint64_t>(last, *size / kPageSize * kPageSize);
+    }
+  } else if (mode_ != ShareMode::kExclusive) {
+    // From the map, a large block costs little more than a page.
+    const uint64_t ahead = file_.map_shared() ? kMappedReadAhead : kReadAhead;
+    first = std::max<uint64_t>(kPageSize, offset / (ahead * kPageSize) * ahead * kPageSize);
+    last = std::max<uint64_t>(last, first + ahead * kPageSize);
+  }
+  std::vector<uint8_t>& buffer = read_buffer_;
+  for (uint64_t at = first; at < last;) {
+    const uint64_t chunk = std::min<uint64_t>(last - at, uint64_t{256} * kPageSize);
+    buffer.resize(chunk);
+    Result<size_t> got = file_.ReadSomeAt(at, buffer.data(), chunk);
+    if (!got.ok()) return got.status();
+    for (size_t done = 0; done + kPageSize <= *got; done += kPageSize) {
+      const uint32_t page_offset = static_cast<uint32_t>(at + done);
+      if (pages_.Find(page_offset) != nullptr) continue;
+      // Neighbours that are no tree pages (free pages) are skipped; the page
+      // asked for must be one.
+      Status s = ValidatePage(page_offset, buffer.data() + done);
+      if (!s.ok()) {
+        if (page_offset == offset) return s;
+        continue;
+      }
+      Page* taken = pages_.Take(page_offset);
+      std::memcpy(taken->data, buffer.data() + done, kPageSize);
+      taken->stamp = taken->read_stamp = ++stamps_;
+    }
+    if (*got < chunk) break;
+    at += chunk;
+  }
+  if (Page* read = pages_.Find(offset)) return read;
+  return Corrupt("page " + std::to_string(offset) + " beyond the end of the file");
+}
+
+// Only a page this open freed is taken again: a page another program's
+// free list names may be a live page all the same (a free page and an inner
+// page without keys are alike byte for byte), and the list itself may lead
+// anywhere. That list stays beneath ours as it was found, byte for byte:
+// the first page we free links to its head.
+Result<uint32_t> NtxIndex::AllocPage(Page** out) {
+  uint32_t offset = TakeOwnFreePage();
+  if (offset == 0) {
+    if (file_end_ == 0) {
+      Result<uint64_t> size = file_.Size();
+      if (!size.ok()) return size.status();
+      file_end_ = std::max<uint64_t>((*size + kPageSize - 1) / kPageSize * kPageSize, kPageSize);
+      if (mode_ != ShareMode::kExclusive) grown_from_ = *size;
+    }
+    Status s = ReadForeignFree();
+    if (!s.ok()) return s;
+    // A page past the end that the other list names is passed over: taken
+    // by us, it would be live and listed as free at once.
+    while (!foreign_free_.empty() && ForeignListed(static_cast<uint32_t>(file_end_))) {
+      file_end_ += kPageSize;
+    }
+    if (file_end_ + kPageSize > UINT32_MAX) return Corrupt("index file too large");
+    offset = static_cast<uint32_t>(file_end_);
+    file_end_ += kPageSize;
+  }
+  header_dirty_ = true;
+  Page* raw = pages_.Take(offset);
+  std::memset(raw->data, 0, kPageSize);
+  raw->read_stamp = ++stamps_;
+  MarkDirty(offset, raw);
+  *out = raw;
+  return offset;
+}
+
+Status NtxIndex::FreePage(uint32_t offset) {
+  Status s = ReadForeignFree();
+  if (!s.ok()) return s;
+  Page* page = pages_.Take(offset);
+  std::memset(page->data, 0, kPageSize);
+  page->read_stamp = ++stamps_;
+  if (ForeignListed(offset)) {
+    // Listed by the other program already (its list named a live page):
+    // listed by us too it would make a cycle. It stays out of ours, and
+    // ends the other list there rather than lead it on into live pages.
+    FillPage(page->data, page->data, 0, 0);
+    MarkDirty(offset, page);
+    return Status::Ok();
+  }
+  FillPage(page->data, page->data, 0, free_head_);  // no keys: the link is item 0's child
+  own_free_.push_back({offset, free_head_});
+  free_head_ = offset;
+  header_dirty_ = true;
+  MarkDirty(offset, page);
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// Writing out
+
+Status NtxIndex::WriteChanges(bool sync) {
+  if (dirty_order_.empty() && !header_dirty_ && !marked_) {
+    return sync ? file_.Sync() : Status::Ok();
+  }
+  Status s;
+  if (dirty_order_.size() > 1 || header_dirty_) {
+    if (!marked_) {
+      BumpVersion();
+      s = WriteHeader(true);
+    }
+  } else if (!marked_) {
+    // One page: counter first, so that whoever reads next drops the old copy;
+    // a crash in between leaves the old, whole tree.
+    BumpVersion();
+    s = WriteHeader(false);
+  }
+  if (s.ok()) s = WritePages();
+  // Synced, the pages reach the disk before the header that clears the mark.
+  if (s.ok() && sync && marked_) s = file_.Sync();
+  if (s.ok() && marked_) s = WriteHeader(false);
+  if (s.ok()) dirty_order_.clear();
+  if (s.ok() && sync) s = file_.Sync();
+  if (!s.ok()) return Fail(s);
+  return s;
+}
+
+// Writes the changed pages. A handful go out one by one in the order they
+// changed, children first; a large batch (exclusive use, under the mark) goes
+// out sorted, neighbouring pages in one write.
+Status NtxIndex::WritePages() {
+  if (dirty_order_.size() <= 16 || !marked_) {
+    for (uint32_t offset : dirty_order_) {
+      Page* page = pages_.Find(offset);
+      if (page == nullptr || !page->dirty) continue;
+      Status s = file_.WriteAt(offset, page->data, kPageSize);
+      if (!s.ok()) return s;
+      page->dirty = false;
+    }
+    return Status::Ok();
+  }
+  std::vector<uint32_t> offsets = dirty_order_;
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  constexpr size_t kRunPages = 256;
+  constexpr size_t kGapPages = 4;
+  std::vector<uint8_t> run;
+  run.reserve(kRunPages * kPageSize);
+  uint32_t run_start = 0;
+  uint64_t written_back = offsets.front();
+  auto flush_run = [&]() -> Status {
+    if (run.empty()) return Status::Ok();
+    Status s = file_.WriteAt(run_start, run.data(), run.size());
+    const uint64_t end = run_start + run.size();
+    run.clear();
+    // The disk starts on what is written while the rest is copied, and the
+    // sync after the batch waits for the tail only.
+    if (s.ok() && mode_ == ShareMode::kExclusive && end >= written_back + kWriteBackBytes) {
+      file_.StartWriteBack(written_back, end - written_back);
+      written_back = end;
+    }
+    return s;
+  };
+  for (uint32_t offset : offsets) {
+    Page* page = pages_.Find(offset);
+    if (page == nullptr || !page->dirty) continue;
+    if (!run.empty() && mode_ == ShareMode::kExclusive && offset > run_start + run.size() &&
+        offset - (run_start + run.size()) <= kGapPages * kPageSize &&
+        offset - run_start + kPageSize <= kRunPages * kPageSize) {
+      // A few unchanged pages between two changed ones go out with them: the
+      // file is ours alone and holds what the cache holds, and every write
+      // into the page cache's large folios costs a walk over the folio.
+      uint32_t gap = run_start + static_cast<uint32_t>(run.size());
+      for (; gap < offset; gap += kPageSize) {
+        const Page* clean = pages_.Find(gap);
+        if (clean == nullptr || clean->dirty) break;
+        run.insert(run.end(), clean->data, clean->data + kPageSize);
+      }
+    }
+    if (!run.empty() && (offset != run_start + run.size() || run.size() >= kRunPages * kPageSize)) {
+      Status s = flush_run();
+      if (!s.ok()) return s;
+    }
+    if (run.empty()) run_start = offset;
+    run.insert(run.end(), page->data, page->data + kPageSize);
+    page->dirty = false;
+  }
+  return flush_run();
+}
+}  // namespace plat::table

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/table/big_buffer.h"
+#include "platform/table/cdx_tag.h"
 #include "platform/table/index_key.h"
 
 namespace plat::table::cdx {
@@ -806,3 +807,134 @@ void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int 
 }
 
 }  // namespace plat::table::cdx
+
+namespace plat::table {
+
+// The judgements of a page a walk reaches, kept with the cached page:
+// whether its keys follow our sequence, and whether they lie within the
+// parent entries it was reached by.
+
+Status CdxTag::OurSequence(uint32_t page) const {
+  const CachedNode* c = cache_.find(page);
+  if (c == nullptr || c->sequence == 1) return Status::Ok();
+  if (c->sequence == 0) {
+    // A leaf a seek read without judging: every tag stores its keys
+    // ascending, a descending one too.
+    c->sequence = 1;
+    const Node& node = c->node;
+    const size_t length = static_cast<size_t>(node.key_length);
+    const uint8_t* keys = reinterpret_cast<const uint8_t*>(node.keys.data());
+    for (size_t i = 1, n = node.count(); i < n; ++i, keys += length) {
+      if (CompareKeyBytes(keys, keys + length, length) > 0) {
+        c->sequence = 2;
+        break;
+      }
+    }
+    if (c->sequence == 1) return Status::Ok();
+  }
+  return Status::NotSupported(shared_->file.path().string() + " Tag " + name_ +
+                              ": Schlüssel außer der Reihe");
+}
+
+Status CdxTag::JudgeAnew(uint32_t page, CachedNode* c, Bound lower, Bound upper) {
+  // A seek judges the leaf it lands in for our sequence only where it finds
+  // nothing (SeekLocked): a key found there is the record's.
+  if (judge_leaves_ || c->sequence != 0) {
+    Status s = OurSequence(page);
+    if (!s.ok()) return s;
+  }
+  if (c->bounds == 0 || !(c->upper == upper) || !(c->lower == lower)) {
+    const Node& n = c->node;
+    bool within = true;
+    if (n.count() == 0) {
+      // Only the root of an empty tag holds nothing: a parent entry names
+      // its child's last entry.
+      within = upper.page == kNoPage;
+    } else {
+      if (upper.page != kNoPage) {
+        const Node& parent = cache_.at(upper.page)->node;
+        within = n.recnos.back() == parent.recnos[upper.index] &&
+                 n.key(n.count() - 1) == parent.key(upper.index);
+      }
+      if (within && lower.page != kNoPage) {
+        const Node& parent = cache_.at(lower.page)->node;
+        within = cdx::CompareEntry(n.key(0), n.recnos[0], parent.key(lower.index),
+                                   parent.recnos[lower.index]) > 0;
+      }
+    }
+    c->bounds = within ? 1 : 2;
+    c->lower = lower;
+    c->upper = upper;
+  }
+  if (c->bounds == 1) return Status::Ok();
+  // Out of its bounds because out of our sequence: another program's order.
+  if (Status s = OurSequence(page); !s.ok()) return s;
+  return Status::Corruption(shared_->file.path().string() + " Tag " + name_ +
+                            ": Seite außerhalb der Schlüssel ihres Elternknotens");
+}
+
+Status CdxTag::JudgeStep(uint32_t from, uint32_t to, bool forward) {
+  Result<CachedNode*> next = FetchCached(to);
+  if (!next.ok()) return next.status();
+  CachedNode* c = *next;
+  const CachedNode* was = cache_.find(from);
+  // Pages in another program's sequence: its chain is walked as it stands
+  // (a seek through them is refused).
+  if (was == nullptr) return Status::Ok();
+  if (judge_leaves_) {
+    (void)OurSequence(to);
+    (void)OurSequence(from);
+  }
+  if (c->sequence == 2 || was->sequence == 2) return Status::Ok();
+  const Node& n = c->node;
+  bool placed = false;
+  if (was->bounds == 1 && was->upper.page != kNoPage) {
+    const CachedNode* parent = cache_.find(was->upper.page);
+    const size_t i = was->upper.index;
+    if (parent != nullptr && !parent->node.leaf()) {
+      if (parent->sequence == 2) return Status::Ok();
+      const std::vector<uint32_t>& children = parent->node.children;
+      Status s;
+      if (forward && i + 1 < children.size() && children[i + 1] == to) {
+        s = Judge(to, c, Bound{was->upper.page, static_cast<uint32_t>(i)},
+                  Bound{was->upper.page, static_cast<uint32_t>(i + 1)});
+        placed = true;
+      } else if (!forward && i > 0 && children[i - 1] == to && (i >= 2 || parent->bounds == 1)) {
+        const Bound lower =
+            i >= 2 ? Bound{was->upper.page, static_cast<uint32_t>(i - 2)} : parent->lower;
+        s = Judge(to, c, lower, Bound{was->upper.page, static_cast<uint32_t>(i - 1)});
+        placed = true;
+      }
+      if (!s.ok()) return s;
+    }
+  }
+  if (!placed) {
+    if (n.count() == 0) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
+    // The neighbour lies below another parent: the way down to its last
+    // entry must lead to it.
+    const std::string last(n.key(n.count() - 1));
+    const RecNo last_recno = n.recnos.back();
+    const size_t count = n.count();
+    Status s = DescendJudged(last, last_recno, Target::kEntryLower, &step_path_);
+    if (s.kind() == Status::Kind::kNotSupported) return Status::Ok();
+    if (!s.ok()) return s;
+    if (step_path_.back().page != to || step_path_.back().index != count - 1) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
+  }
+  // A step the right way: the keys rise from one page to the next.
+  const Node& w = was->node;
+  if (w.count() > 0 && n.count() > 0) {
+    const int order =
+        forward ? cdx::CompareEntry(n.key(0), n.recnos[0], w.key(w.count() - 1), w.recnos.back())
+                : cdx::CompareEntry(w.key(0), w.recnos[0], n.key(n.count() - 1), n.recnos.back());
+    if (order <= 0) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace plat::table

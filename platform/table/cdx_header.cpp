@@ -10,21 +10,13 @@
 namespace plat::table {
 
 namespace cdx {
-namespace {
-
-uint32_t Be32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
-
-}  // namespace
 
 Status ReadMark(Shared* shared) {
   uint8_t m[8];
   Status s = shared->file.ReadAt(kHeaderFreeList, m, sizeof m);
   if (!s.ok()) return s;
   const uint32_t free_head = Get32(m);
-  const uint32_t count = Be32(m + 4);
+  const uint32_t count = Get32Big(m + 4);
   if (free_head != shared->free_on_disk || count != shared->change_count) {
     shared->free_head = shared->free_on_disk = free_head;
     shared->change_count = count;
@@ -37,7 +29,7 @@ Status ReadMark(Shared* shared) {
 bool MarkUnchanged(Shared* shared) {
   uint8_t m[8];
   return shared->file.ReadAt(kHeaderFreeList, m, sizeof m).ok() &&
-         Get32(m) == shared->free_on_disk && Be32(m + 4) == shared->change_count;
+         Get32(m) == shared->free_on_disk && Get32Big(m + 4) == shared->change_count;
 }
 
 Status WriteMark(Shared* shared) {

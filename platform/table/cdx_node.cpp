@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/table/big_buffer.h"
+#include "platform/table/cdx_tag.h"
 #include "platform/table/index_key.h"
 
 namespace plat::table::cdx {
@@ -37,26 +38,6 @@ struct KeyPool {
 KeyPool& Pool() {
   static KeyPool* pool = new KeyPool;
   return *pool;
-}
-
-uint16_t NodeGet16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t NodeGet32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint32_t Get32Big(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
-void NodePut16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void NodePut32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put32Big(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
 // Smallest entry size whose record bits hold `max_recno`; never below 3 bytes,
@@ -118,7 +99,7 @@ struct LeafFields {
 // there clears another field, a narrower one loses record bits.
 std::optional<LeafFields> ReadLeafFields(const uint8_t* page, int key_length, size_t count) {
   LeafFields f;
-  f.recno_mask = NodeGet32(page + 14);
+  f.recno_mask = Get32(page + 14);
   const uint8_t dup_mask = page[18], trail_mask = page[19];
   f.recno_bits = page[20];
   f.dup_bits = page[21];
@@ -191,7 +172,7 @@ std::optional<size_t> StoredKeyBytes(const uint8_t* page, const LeafFields& f, i
   const size_t total = count * klen - left_out;
   *before = std::min(i, count) * klen - left_out_before;
   const size_t table_end = kLeafHeaderSize + count * entry_bytes;
-  if (table_end + total > kPageSize || NodeGet16(page + 12) != kPageSize - table_end - total) {
+  if (table_end + total > kPageSize || Get16(page + 12) != kPageSize - table_end - total) {
     return std::nullopt;
   }
   return total;
@@ -341,10 +322,10 @@ void Node::MoveTail(size_t i, Node* to) {
 
 template <bool kJudge>
 Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) {
-  node->attributes = NodeGet16(page);
-  const size_t count = NodeGet16(page + 2);
-  node->left = NodeGet32(page + 4);
-  node->right = NodeGet32(page + 8);
+  node->attributes = Get16(page);
+  const size_t count = Get16(page + 2);
+  node->left = Get32(page + 4);
+  node->right = Get32(page + 8);
   node->key_length = key_length;
   // Room for a few inserts: growing the keys later would copy them into a
   // new block, and blocks this size are slow to get from the allocator.
@@ -426,7 +407,7 @@ Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) 
   // The free space is where a change of the page puts new key bytes: one
   // that disagrees with the entries would have it overwrite keys or leave
   // holes.
-  if (NodeGet16(page + 12) != key_end - table_end) {
+  if (Get16(page + 12) != key_end - table_end) {
     return Status::Corruption("index leaf whose free space disagrees with its keys");
   }
   node->key_bytes = static_cast<int>(kPageSize - key_end);
@@ -538,7 +519,7 @@ void EraseLeafEntry(Node* leaf, size_t i, char fill) {
 
 bool RenumberLeafEntry(const uint8_t* page, int key_length, size_t count, size_t i, RecNo recno,
                        uint8_t* out, bool sound) {
-  if ((NodeGet16(page) & kAttrLeaf) == 0 || NodeGet16(page + 2) != count || i >= count)
+  if ((Get16(page) & kAttrLeaf) == 0 || Get16(page + 2) != count || i >= count)
     return false;
   const std::optional<LeafFields> fields = ReadLeafFields(page, key_length, count);
   size_t before = 0;
@@ -559,8 +540,8 @@ bool RenumberLeafEntry(const uint8_t* page, int key_length, size_t count, size_t
 bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fill, uint8_t* out,
                          bool sound) {
   const size_t count = leaf.count();  // entries after the insert
-  if (!leaf.leaf() || (NodeGet16(page) & kAttrLeaf) == 0 ||
-      NodeGet16(page + 2) + size_t{1} != count || i >= count) {
+  if (!leaf.leaf() || (Get16(page) & kAttrLeaf) == 0 ||
+      Get16(page + 2) + size_t{1} != count || i >= count) {
     return false;
   }
   const int klen = leaf.key_length;
@@ -581,7 +562,7 @@ bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char f
   std::optional<size_t> old_keys;
   if (sound) {
     // The free space agrees with the entries: the keys fill the rest.
-    const size_t free_bytes = NodeGet16(page + 12);
+    const size_t free_bytes = Get16(page + 12);
     if (old_table_end + free_bytes > kPageSize) return false;
     old_keys = kPageSize - old_table_end - free_bytes;
     above = KeyBytesBefore(page, *fields, klen, i);
@@ -619,11 +600,11 @@ bool InsertIntoLeafImage(const uint8_t* page, const Node& leaf, size_t i, char f
   if (old_key_end + next_old_stored < table_end + shrink) return false;  // does not fit
   const size_t key_end = old_key_end + next_old_stored - shrink;
   std::memcpy(out, page, kLeafHeaderSize);
-  NodePut16(out, leaf.attributes);
-  NodePut16(out + 2, static_cast<uint16_t>(count));
-  NodePut32(out + 4, leaf.left);
-  NodePut32(out + 8, leaf.right);
-  NodePut16(out + 12, static_cast<uint16_t>(key_end - table_end));
+  Put16(out, leaf.attributes);
+  Put16(out + 2, static_cast<uint16_t>(count));
+  Put32(out + 4, leaf.left);
+  Put32(out + 8, leaf.right);
+  Put16(out + 12, static_cast<uint16_t>(key_end - table_end));
   uint8_t* entries = out + kLeafHeaderSize;
   std::memcpy(entries, page + kLeafHeaderSize, i * entry_bytes);
   auto put_entry = [&](size_t j, uint64_t v) {
@@ -657,8 +638,8 @@ bool EraseFromLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fi
                         bool sound) {
   const size_t count = leaf.count();  // entries after the erase
   const size_t old_count = count + 1;
-  if (!leaf.leaf() || count == 0 || (NodeGet16(page) & kAttrLeaf) == 0 ||
-      NodeGet16(page + 2) != old_count || i > count) {
+  if (!leaf.leaf() || count == 0 || (Get16(page) & kAttrLeaf) == 0 ||
+      Get16(page + 2) != old_count || i > count) {
     return false;
   }
   const int klen = leaf.key_length;
@@ -684,7 +665,7 @@ bool EraseFromLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fi
   size_t above = 0;  // key bytes of the entries before the erased one
   std::optional<size_t> old_keys;
   if (sound) {
-    const size_t free_bytes = NodeGet16(page + 12);
+    const size_t free_bytes = Get16(page + 12);
     if (old_table_end + free_bytes > kPageSize) return false;
     old_keys = kPageSize - old_table_end - free_bytes;
     above = KeyBytesBefore(page, *fields, klen, i);
@@ -713,11 +694,11 @@ bool EraseFromLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fi
   const size_t key_end = old_key_end + erased_stored + next_old_stored - next_stored;
   if (key_end < table_end || key_end > kPageSize) return false;
   std::memcpy(out, page, kLeafHeaderSize);
-  NodePut16(out, leaf.attributes);
-  NodePut16(out + 2, static_cast<uint16_t>(count));
-  NodePut32(out + 4, leaf.left);
-  NodePut32(out + 8, leaf.right);
-  NodePut16(out + 12, static_cast<uint16_t>(key_end - table_end));
+  Put16(out, leaf.attributes);
+  Put16(out + 2, static_cast<uint16_t>(count));
+  Put32(out + 4, leaf.left);
+  Put32(out + 8, leaf.right);
+  Put16(out + 12, static_cast<uint16_t>(key_end - table_end));
   uint8_t* entries = out + kLeafHeaderSize;
   const uint8_t* old_entries = page + kLeafHeaderSize;
   std::memcpy(entries, old_entries, i * entry_bytes);
@@ -744,10 +725,10 @@ bool EraseFromLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fi
 
 void EncodeNode(const Node& node, char fill, uint8_t* page) {
   std::memset(page, 0, kPageSize);
-  NodePut16(page, node.attributes);
-  NodePut16(page + 2, static_cast<uint16_t>(node.count()));
-  NodePut32(page + 4, node.left);
-  NodePut32(page + 8, node.right);
+  Put16(page, node.attributes);
+  Put16(page + 2, static_cast<uint16_t>(node.count()));
+  Put32(page + 4, node.left);
+  Put32(page + 8, node.right);
   const size_t klen = static_cast<size_t>(node.key_length);
   if (!node.leaf()) {
     for (size_t i = 0; i < node.count(); ++i) {
@@ -768,8 +749,8 @@ void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int 
   RecNo max_recno = 0;
   for (size_t i = 0; i < count; ++i) max_recno = std::max(max_recno, recnos[i]);
   const LeafLayout l = LayoutFor(key_length, max_recno);
-  NodePut16(page + 2, static_cast<uint16_t>(count));
-  NodePut32(page + 14, l.recno_bits >= 32 ? 0xFFFFFFFFu : (1u << l.recno_bits) - 1);
+  Put16(page + 2, static_cast<uint16_t>(count));
+  Put32(page + 14, l.recno_bits >= 32 ? 0xFFFFFFFFu : (1u << l.recno_bits) - 1);
   page[18] = static_cast<uint8_t>((1u << l.count_bits) - 1);
   page[19] = page[18];
   page[20] = static_cast<uint8_t>(l.recno_bits);
@@ -802,7 +783,138 @@ void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int 
     }
     prev = k;
   }
-  NodePut16(page + 12, static_cast<uint16_t>(key_end - table_end));
+  Put16(page + 12, static_cast<uint16_t>(key_end - table_end));
 }
 
 }  // namespace plat::table::cdx
+
+namespace plat::table {
+
+// The judgements of a page a walk reaches, kept with the cached page:
+// whether its keys follow our sequence, and whether they lie within the
+// parent entries it was reached by.
+
+Status CdxTag::OurSequence(uint32_t page) const {
+  const CachedNode* c = cache_.find(page);
+  if (c == nullptr || c->sequence == 1) return Status::Ok();
+  if (c->sequence == 0) {
+    // A leaf a seek read without judging: every tag stores its keys
+    // ascending, a descending one too.
+    c->sequence = 1;
+    const Node& node = c->node;
+    const size_t length = static_cast<size_t>(node.key_length);
+    const uint8_t* keys = reinterpret_cast<const uint8_t*>(node.keys.data());
+    for (size_t i = 1, n = node.count(); i < n; ++i, keys += length) {
+      if (CompareKeyBytes(keys, keys + length, length) > 0) {
+        c->sequence = 2;
+        break;
+      }
+    }
+    if (c->sequence == 1) return Status::Ok();
+  }
+  return Status::NotSupported(shared_->file.path().string() + " Tag " + name_ +
+                              ": Schlüssel außer der Reihe");
+}
+
+Status CdxTag::JudgeAnew(uint32_t page, CachedNode* c, Bound lower, Bound upper) {
+  // A seek judges the leaf it lands in for our sequence only where it finds
+  // nothing (SeekLocked): a key found there is the record's.
+  if (judge_leaves_ || c->sequence != 0) {
+    Status s = OurSequence(page);
+    if (!s.ok()) return s;
+  }
+  if (c->bounds == 0 || !(c->upper == upper) || !(c->lower == lower)) {
+    const Node& n = c->node;
+    bool within = true;
+    if (n.count() == 0) {
+      // Only the root of an empty tag holds nothing: a parent entry names
+      // its child's last entry.
+      within = upper.page == kNoPage;
+    } else {
+      if (upper.page != kNoPage) {
+        const Node& parent = cache_.at(upper.page)->node;
+        within = n.recnos.back() == parent.recnos[upper.index] &&
+                 n.key(n.count() - 1) == parent.key(upper.index);
+      }
+      if (within && lower.page != kNoPage) {
+        const Node& parent = cache_.at(lower.page)->node;
+        within = cdx::CompareEntry(n.key(0), n.recnos[0], parent.key(lower.index),
+                                   parent.recnos[lower.index]) > 0;
+      }
+    }
+    c->bounds = within ? 1 : 2;
+    c->lower = lower;
+    c->upper = upper;
+  }
+  if (c->bounds == 1) return Status::Ok();
+  // Out of its bounds because out of our sequence: another program's order.
+  if (Status s = OurSequence(page); !s.ok()) return s;
+  return Status::Corruption(shared_->file.path().string() + " Tag " + name_ +
+                            ": Seite außerhalb der Schlüssel ihres Elternknotens");
+}
+
+Status CdxTag::JudgeStep(uint32_t from, uint32_t to, bool forward) {
+  Result<CachedNode*> next = FetchCached(to);
+  if (!next.ok()) return next.status();
+  CachedNode* c = *next;
+  const CachedNode* was = cache_.find(from);
+  // Pages in another program's sequence: its chain is walked as it stands
+  // (a seek through them is refused).
+  if (was == nullptr) return Status::Ok();
+  if (judge_leaves_) {
+    (void)OurSequence(to);
+    (void)OurSequence(from);
+  }
+  if (c->sequence == 2 || was->sequence == 2) return Status::Ok();
+  const Node& n = c->node;
+  bool placed = false;
+  if (was->bounds == 1 && was->upper.page != kNoPage) {
+    const CachedNode* parent = cache_.find(was->upper.page);
+    const size_t i = was->upper.index;
+    if (parent != nullptr && !parent->node.leaf()) {
+      if (parent->sequence == 2) return Status::Ok();
+      const std::vector<uint32_t>& children = parent->node.children;
+      Status s;
+      if (forward && i + 1 < children.size() && children[i + 1] == to) {
+        s = Judge(to, c, Bound{was->upper.page, static_cast<uint32_t>(i)},
+                  Bound{was->upper.page, static_cast<uint32_t>(i + 1)});
+        placed = true;
+      } else if (!forward && i > 0 && children[i - 1] == to && (i >= 2 || parent->bounds == 1)) {
+        const Bound lower =
+            i >= 2 ? Bound{was->upper.page, static_cast<uint32_t>(i - 2)} : parent->lower;
+        s = Judge(to, c, lower, Bound{was->upper.page, static_cast<uint32_t>(i - 1)});
+        placed = true;
+      }
+      if (!s.ok()) return s;
+    }
+  }
+  if (!placed) {
+    if (n.count() == 0) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
+    // The neighbour lies below another parent: the way down to its last
+    // entry must lead to it.
+    const std::string last(n.key(n.count() - 1));
+    const RecNo last_recno = n.recnos.back();
+    const size_t count = n.count();
+    Status s = DescendJudged(last, last_recno, Target::kEntryLower, &step_path_);
+    if (s.kind() == Status::Kind::kNotSupported) return Status::Ok();
+    if (!s.ok()) return s;
+    if (step_path_.back().page != to || step_path_.back().index != count - 1) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
+  }
+  // A step the right way: the keys rise from one page to the next.
+  const Node& w = was->node;
+  if (w.count() > 0 && n.count() > 0) {
+    const int order =
+        forward ? cdx::CompareEntry(n.key(0), n.recnos[0], w.key(w.count() - 1), w.recnos.back())
+                : cdx::CompareEntry(w.key(0), w.recnos[0], n.key(n.count() - 1), n.recnos.back());
+    if (order <= 0) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace plat::table

@@ -1,8 +1,11 @@
 #pragma once
 // One decoded CDX node (see cdx_format.h): its entries in memory, with every
 // leaf key expanded to its full length, and the codec between that and the
-// 512-byte page.
+// 512-byte page. cdx_node.cpp also holds the judgement of a page a walk of
+// a tag reaches (CdxTag::Judge, JudgeStep, OurSequence): its keys in our
+// sequence and within the parent entries that lead to it.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +13,7 @@
 
 #include "platform/base/status.h"
 #include "platform/table/cdx_format.h"
+#include "platform/table/index_key.h"
 #include "platform/table/index_order.h"
 
 namespace plat::table::cdx {
@@ -62,6 +66,35 @@ struct Node {
   void Erase(size_t i);
   // Moves the entries from `i` on into `to` (appended).
   void MoveTail(size_t i, Node* to);
+};
+
+// Compares an entry's key with a sought key over the sought key's length
+// (prefix match); a sought key longer than the entry's sorts after it.
+inline int ComparePrefix(std::string_view entry, std::string_view key) {
+  const size_t n = std::min(entry.size(), key.size());
+  const int c = CompareKeyBytes(reinterpret_cast<const uint8_t*>(entry.data()),
+                                reinterpret_cast<const uint8_t*>(key.data()), n);
+  if (c != 0) return c;
+  return key.size() > entry.size() ? -1 : 0;
+}
+
+inline int CompareEntry(std::string_view a_key, RecNo a_rec, std::string_view b_key, RecNo b_rec) {
+  const int c = CompareKeyBytes(reinterpret_cast<const uint8_t*>(a_key.data()),
+                                reinterpret_cast<const uint8_t*>(b_key.data()),
+                                std::min(a_key.size(), b_key.size()));
+  if (c != 0) return c;
+  if (a_rec != b_rec) return a_rec < b_rec ? -1 : 1;
+  return 0;
+}
+
+// A parent entry that bounds a page's keys, by its page and place;
+// kNoPage: none (the root's). A page is judged within the entries it was
+// reached by (CdxTag::Judge): its last entry is `upper`, its first after
+// `lower`.
+struct Bound {
+  uint32_t page = kNoPage;
+  uint32_t index = 0;
+  bool operator==(const Bound&) const = default;
 };
 
 // Decodes `page` (kPageSize bytes). `fill` is the byte that trailing counts

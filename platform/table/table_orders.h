@@ -59,6 +59,12 @@ bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
                const DbfHeader& header, std::string_view record);
 void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
                const DbfHeader& header, std::string_view record, char* out);
+// Order::direct for an order of key `key`: text keys only.
+inline std::optional<Expression::FieldText> DirectOf(const Expression& key,
+                                                     const KeySpec& key_spec) {
+  if (key_spec.type != 'C') return std::nullopt;
+  return key.AsFieldText();
+}
 
 // An order kept as another program wrote it (see TableOrders).
 struct KeptOrder {
@@ -266,6 +272,10 @@ class TableOrders {
   void CloseAll();
 
  private:
+  // Why an order sorted by another rule than the bytes' is kept.
+  static constexpr char kOtherSequence[] =
+      "Sätze in einer anderen Sortierfolge als der hier gebildeten";
+
   // The key of the record in `order` into `out`; false when FOR excludes it
   // (asked only `with_condition`).
   Result<bool> KeyInto(const Order& order, const RecordView& record, std::string* out,

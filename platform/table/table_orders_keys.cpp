@@ -71,12 +71,6 @@ bool ReadsDeleted(const Order& order) {
 
 }  // namespace
 
-bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
-               const DbfHeader& header, std::string_view record) {
-  const FieldDescriptor& f = header.fields[direct.slot];
-  return key_spec.type == 'C' && record.size() >= static_cast<size_t>(f.offset) + f.length;
-}
-
 void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
                const DbfHeader& header, std::string_view record, char* out) {
   const FieldDescriptor& f = header.fields[direct.slot];

@@ -27,6 +27,8 @@
 // program writing one index must compute the same key for "Müller".
 // An Expression is immutable after Compile and may be shared by threads;
 // evaluation reads its record through the ExprRecord it is given.
+// Rooms: expression_parser.cpp (text to tree, expression_node.h),
+// expression_evaluator.cpp (operators), expression_functions.cpp.
 
 #include <cstddef>
 #include <cstdint>

@@ -12,6 +12,10 @@
 // then takes no write (WriteRefusal), which would leave that order stale;
 // readers go on in the natural order and in the orders it can follow.
 // Owned by one WorkArea; borrows its DbfFile and memo file, which outlive it.
+// Rooms: table_orders.cpp (opening, the order list), table_orders_keys.cpp
+// (a record's keys), table_orders_changes.cpp (a change carried into every
+// order), table_orders_proofs.cpp (the checks and refusals before a write),
+// table_orders_build.cpp (new orders, rebuilds, repair).
 
 #include <filesystem>
 #include <functional>
@@ -55,10 +59,20 @@ struct Order {
 // the field (the caller evaluates the expression when not), and the key
 // itself, key_spec.length bytes to `out`, what evaluating the expression and
 // MakeIndexKey would give. REQUIRES for the second: the first said yes.
-bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
-               const DbfHeader& header, std::string_view record);
+// Inline: a build asks it for every record.
+inline bool DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
+                      const DbfHeader& header, std::string_view record) {
+  const FieldDescriptor& f = header.fields[direct.slot];
+  return key_spec.type == 'C' && record.size() >= static_cast<size_t>(f.offset) + f.length;
+}
 void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
                const DbfHeader& header, std::string_view record, char* out);
+// Order::direct for an order of key `key`: text keys only.
+inline std::optional<Expression::FieldText> DirectOf(const Expression& key,
+                                                     const KeySpec& key_spec) {
+  if (key_spec.type != 'C') return std::nullopt;
+  return key.AsFieldText();
+}
 
 // An order kept as another program wrote it (see TableOrders).
 struct KeptOrder {
@@ -266,6 +280,10 @@ class TableOrders {
   void CloseAll();
 
  private:
+  // Why an order sorted by another rule than the bytes' is kept.
+  static constexpr char kOtherSequence[] =
+      "Sätze in einer anderen Sortierfolge als der hier gebildeten";
+
   // The key of the record in `order` into `out`; false when FOR excludes it
   // (asked only `with_condition`).
   Result<bool> KeyInto(const Order& order, const RecordView& record, std::string* out,
@@ -274,14 +292,14 @@ class TableOrders {
   // it cannot be made.
   Status KeyFor(const Order& order, const RecordView& view, std::optional<std::string>* key) const;
   // Stages `first` and then `second` (either may be nullptr) in every
-  // order they change; see the .cpp.
+  // order they change; see table_orders_changes.cpp.
   Result<bool> Stage(const Change* first, const Change* second, bool keep_mark, int wait_for);
   // Stage of one change, again while a lock was busy, waiting each time
   // for the one that was (at most kStageRounds times).
   Result<bool> StageWaiting(const Change* change, bool keep_mark);
   static constexpr int kStageRounds = 4;
   // Checks `change` against every order before anything is written (see
-  // the .cpp); a refusal names the order, as Refuse does.
+  // table_orders_proofs.cpp); a refusal names the order, as Refuse does.
   Status Check(const Change& change);
   // The change cannot go into order `i` (`why`): a missing old entry or a
   // damaged page keeps the order as it stands from now on. Answers the

@@ -17,6 +17,8 @@
 // call says otherwise.
 // Ended locks and closes are passed to the table event hook (table_events.h).
 // A WorkArea belongs to one table context, so to one thread.
+// Moving through the records (steps, seeks, scopes) is in
+// work_area_navigation.cpp.
 
 #include <filesystem>
 #include <functional>

@@ -17,6 +17,7 @@ namespace plat::table {
 namespace {
 
 using ntx::BigEndianWord;
+using ntx::Page;
 using ntx::Put32;
 
 // Fewer records are sorted by the calling thread alone.
@@ -42,33 +43,42 @@ inline bool RecordLess(const uint8_t* a, const uint8_t* b, size_t first_word, si
 // as large and free to use. The result ends in `data` when `in_data`, else in
 // `other`. Most-significant-byte radix passes move whole records from one
 // buffer to the other, so every pass streams through memory once; small
-// groups are sorted by insertion.
-void SortRecords(uint8_t* data, uint8_t* other, size_t n, size_t words, size_t depth,
-                 bool in_data) {
+// groups are sorted by insertion. `W`, when not 0, is `words` known at
+// compile time: a record then moves in a few whole-word stores.
+template <size_t W>
+void SortRecordsOf(uint8_t* data, uint8_t* other, size_t n, size_t words_given, size_t depth,
+                   bool in_data) {
+  const size_t words = W != 0 ? W : words_given;
   const size_t width = words * 8;
   while (n > 24 && depth < width) {
     size_t counts[256] = {};
-    for (size_t i = 0; i < n; ++i) ++counts[data[i * width + depth]];
-    if (counts[data[depth]] == n) {  // one byte value throughout: look at the next byte
+    // The byte values met: the passes over the groups cover only them.
+    size_t low = 255, high = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t b = data[i * width + depth];
+      ++counts[b];
+      low = std::min<size_t>(low, b);
+      high = std::max<size_t>(high, b);
+    }
+    if (low == high) {  // one byte value throughout: look at the next byte
       ++depth;
       continue;
     }
     size_t starts[256];
+    size_t fill[256];
     size_t sum = 0;
-    for (size_t b = 0; b < 256; ++b) {
-      starts[b] = sum;
+    for (size_t b = low; b <= high; ++b) {
+      starts[b] = fill[b] = sum;
       sum += counts[b];
     }
-    size_t fill[256];
-    std::memcpy(fill, starts, sizeof fill);
     for (size_t i = 0; i < n; ++i) {
       const uint8_t* r = data + i * width;
       CopyRecord(other + fill[r[depth]]++ * width, r, words);
     }
-    for (size_t b = 0; b < 256; ++b) {
+    for (size_t b = low; b <= high; ++b) {
       if (counts[b] == 0) continue;
       const size_t at = starts[b] * width;
-      SortRecords(other + at, data + at, counts[b], words, depth + 1, !in_data);
+      SortRecordsOf<W>(other + at, data + at, counts[b], words, depth + 1, !in_data);
     }
     return;
   }
@@ -86,6 +96,22 @@ void SortRecords(uint8_t* data, uint8_t* other, size_t n, size_t words, size_t d
     }
   }
   if (!in_data) std::memcpy(other, data, n * width);
+}
+
+void SortRecords(uint8_t* data, uint8_t* other, size_t n, size_t words, size_t depth,
+                 bool in_data) {
+  // Keys up to 60 bytes, most of them, at a width known at compile time.
+  switch (words) {
+    case 1: return SortRecordsOf<1>(data, other, n, words, depth, in_data);
+    case 2: return SortRecordsOf<2>(data, other, n, words, depth, in_data);
+    case 3: return SortRecordsOf<3>(data, other, n, words, depth, in_data);
+    case 4: return SortRecordsOf<4>(data, other, n, words, depth, in_data);
+    case 5: return SortRecordsOf<5>(data, other, n, words, depth, in_data);
+    case 6: return SortRecordsOf<6>(data, other, n, words, depth, in_data);
+    case 7: return SortRecordsOf<7>(data, other, n, words, depth, in_data);
+    case 8: return SortRecordsOf<8>(data, other, n, words, depth, in_data);
+    default: return SortRecordsOf<0>(data, other, n, words, depth, in_data);
+  }
 }
 
 // SortRecords from byte 0 with the result in `data`, the groups of the
@@ -269,6 +295,11 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
     used = 0;
   };
   uint64_t next_page = kPageSize;
+  // Exclusive, the pages stay cached as built, in our sequence: nobody else
+  // changes them, and the first look after the build need not read them
+  // back and judge them again.
+  pages_.Clear();
+  const bool keep_built = mode_ == ShareMode::kExclusive && tree_pages <= kCacheLimit / 2;
   std::vector<uint32_t> level_items;  // above the leaves: indexes of the records
   std::vector<uint32_t> children;     // pages below the current level's items
   std::vector<uint8_t> items(static_cast<size_t>(max_items_ + 1) * item_size_);
@@ -291,6 +322,12 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
       const uint32_t rightmost = leaves ? 0 : children[child++];
       std::memset(out.data() + used, 0, kPageSize);
       FillPage(out.data() + used, items.data(), static_cast<int>(page_keys), rightmost);
+      if (keep_built) {
+        Page* built = pages_.Take(static_cast<uint32_t>(next_page));
+        std::memcpy(built->data, out.data() + used, kPageSize);
+        built->stamp = built->read_stamp = ++stamps_;
+        built->sequence = 1;
+      }
       used += kPageSize;
       if (used == kWriteChunk) write_out();
       up_children.push_back(static_cast<uint32_t>(next_page));
@@ -305,14 +342,14 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   }
   write_out();
   if (s.ok()) s = file_.Truncate(next_page);
-  pages_.Clear();
+  if (!s.ok() || !keep_built) pages_.Clear();
   dirty_order_.clear();
   ++generation_;
   stack_.clear();
   if (!s.ok()) return Fail(s);
-  // The pages are read again when first asked for: the whole file at once
-  // where nobody else can change it.
-  read_whole_ = false;
+  // Pages not kept are read again when first asked for: the whole file at
+  // once where nobody else can change it.
+  read_whole_ = keep_built;
   root_ = static_cast<uint32_t>(next_page - kPageSize);
   free_head_ = 0;
   own_free_.clear();

@@ -622,6 +622,48 @@ TEST(NtxRebuildTest, BulkLoadMatchesSortedEntries) {
   }
 }
 
+// The bulk load's sort moves records of a few words at a width fixed per
+// key length: every key length up to past the widest fixed one, keys of
+// any bytes with runs of equal ones, walked and read from the file in the
+// order std::sort gives.
+TEST(NtxRebuildTest, BulkLoadSortsKeysOfEveryLengthAndByte) {
+  TempDir dir;
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  for (int length = 1; length <= 72; ++length) {
+    SCOPED_TRACE("key length " + std::to_string(length));
+    const bool descending = rng() % 4 == 0;
+    const RecNo n = length == 29 ? 60000 : 1500 + rng() % 1500;  // one on threads
+    std::vector<std::string> pool;
+    for (int i = 0; i < 200; ++i) {
+      std::string k(static_cast<size_t>(length), '\0');
+      for (char& c : k) c = static_cast<char>(rng());
+      // Long shared prefixes, as names of one stem have.
+      if (!pool.empty() && rng() % 2 == 0) {
+        const std::string& other = pool[rng() % pool.size()];
+        k.replace(0, rng() % (static_cast<size_t>(length) + 1), other, 0, std::string::npos);
+        k.resize(static_cast<size_t>(length));
+      }
+      pool.push_back(k);
+    }
+    std::vector<Entry> entries;
+    for (RecNo r = 1; r <= n; ++r) {
+      std::string k = pool[rng() % pool.size()];
+      if (rng() % 3 == 0) k[rng() % k.size()] = static_cast<char>(rng());
+      entries.emplace_back(k, r);
+    }
+    const fs::path path = dir.path() / ("w" + std::to_string(length) + ".ntx");
+    Result<std::unique_ptr<IndexOrder>> order =
+        CreateNtx(path, {.key_expression = "K", .key_length = length, .descending = descending},
+                  ToIndexEntries(entries));
+    ASSERT_TRUE(order.ok()) << order.status().ToString();
+    const std::vector<RecNo> want = RecNos(Sorted(entries, descending));
+    ASSERT_EQ(WalkForward(**order), want);
+    ASSERT_EQ(ReadRawTree(path).recnos, want);
+  }
+}
+
 TEST(NtxRebuildTest, UniqueOrderKeepsFirstRecordOfAKey) {
   TempDir dir;
   const fs::path path = dir.path() / "u.ntx";

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/table/big_buffer.h"
@@ -41,10 +43,41 @@ uint8_t Digit(const SortItem& item, size_t byte) {  // byte 0 most significant
   return static_cast<uint8_t>(word >> (8 * (7 - byte % 8)));
 }
 
+template <size_t B>
+uint8_t DigitAt(const SortItem& item) {  // Digit at a byte known at compile time
+  if constexpr (B >= 16) {
+    return static_cast<uint8_t>(item.mid >> (8 * (19 - B)));
+  } else if constexpr (B < 8) {
+    return static_cast<uint8_t>(item.high >> (8 * (7 - B)));
+  } else {
+    return static_cast<uint8_t>(item.low >> (8 * (15 - B)));
+  }
+}
+
+using PrefixCounts = std::array<std::array<uint32_t, 256>, kSortPrefix>;
+
+template <size_t... B>
+void CountDigits(const SortItem& item, PrefixCounts& counts, std::index_sequence<B...>) {
+  ((++counts[B][DigitAt<B>(item)]), ...);
+}
+
+// One stable pass by byte B from `from` into `to`.
+template <size_t B>
+void SortPass(const SortItem* from, SortItem* to, size_t n, uint32_t* start) {
+  for (size_t i = 0; i < n; ++i) to[start[DigitAt<B>(from[i])]++] = from[i];
+}
+
+template <size_t... B>
+void SortPassAt(size_t b, const SortItem* from, SortItem* to, size_t n, uint32_t* start,
+                std::index_sequence<B...>) {
+  ((b == B ? SortPass<B>(from, to, n, start) : void()), ...);
+}
+
 // Stable least-significant-digit radix sort of items[0, n) on prefix bytes
 // `first` to kSortPrefix - 1, a byte at a time, skipping the bytes every
 // item shares (common prefixes, padding). `scratch` holds n items; the
-// result ends in `items`.
+// result ends in `items`. The bytes' places are known at compile time, so
+// that a digit is one shift.
 void SortRange(SortItem* items, SortItem* scratch, size_t n, size_t first) {
   if (n < 2048) {
     std::stable_sort(items, items + n, [](const SortItem& a, const SortItem& b) {
@@ -54,22 +87,24 @@ void SortRange(SortItem* items, SortItem* scratch, size_t n, size_t first) {
     });
     return;
   }
-  std::vector<std::array<uint32_t, 256>> counts(kSortPrefix);
-  for (auto& c : counts) c.fill(0);
+  // Every byte counted, those before `first` too (one value throughout,
+  // since the items agree there): the count is one shift a byte.
+  auto counts = std::make_unique<PrefixCounts>();
+  for (auto& c : *counts) c.fill(0);
   for (size_t i = 0; i < n; ++i) {
-    for (size_t b = first; b < kSortPrefix; ++b) ++counts[b][Digit(items[i], b)];
+    CountDigits(items[i], *counts, std::make_index_sequence<kSortPrefix>());
   }
   SortItem* from = items;
   SortItem* to = scratch;
   for (size_t b = kSortPrefix; b-- > first;) {
-    if (counts[b][Digit(from[0], b)] == n) continue;  // nothing to order here
+    if ((*counts)[b][Digit(from[0], b)] == n) continue;  // nothing to order here
     uint32_t start[256];
     uint32_t sum = 0;
     for (int d = 0; d < 256; ++d) {
       start[d] = sum;
-      sum += counts[b][d];
+      sum += (*counts)[b][d];
     }
-    for (size_t i = 0; i < n; ++i) to[start[Digit(from[i], b)]++] = from[i];
+    SortPassAt(b, from, to, n, start, std::make_index_sequence<kSortPrefix>());
     std::swap(from, to);
   }
   if (from != items) std::copy(from, from + n, items);
@@ -262,6 +297,8 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
 
   // Leaves, packed full: each is a range of the sorted entries.
   std::vector<size_t> leaf_starts;
+  // Each key's counts, kept for the leaves' encoding.
+  std::vector<uint16_t, BigAllocator<uint16_t>> trails(count), shared(count);
   {
     size_t begin = 0;
     size_t bytes = 0;  // stored key bytes of the leaf so far
@@ -271,12 +308,14 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
     for (size_t i = 0; i < count; ++i) {
       const std::string_view key(sorted.data() + i * klen, klen);
       const int trail = cdx::TrailingFill(key, fill_);
+      const int dup =
+          i == 0 ? 0
+                 : std::min(cdx::SharedPrefix(std::string_view(key.data() - klen, klen), key),
+                            key_length_ - trail);
+      trails[i] = static_cast<uint16_t>(trail);
+      shared[i] = static_cast<uint16_t>(dup);
       auto stored_for = [&](bool first) {
-        const int dup =
-            first ? 0
-                  : std::min(cdx::SharedPrefix(std::string_view(key.data() - klen, klen), key),
-                             key_length_ - trail);
-        return static_cast<size_t>(key_length_ - dup - trail);
+        return static_cast<size_t>(key_length_ - (first ? 0 : dup) - trail);
       };
       size_t stored = stored_for(i == begin);
       size_t new_entry_bytes = entry_bytes;
@@ -336,8 +375,9 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
     out[0] = static_cast<uint8_t>(attributes);
     cdx::Put32(out + 4, sibling(0, i, leaves, -1));
     cdx::Put32(out + 8, sibling(0, i, leaves, +1));
+    const cdx::LeafCounts counts{trails.data() + b, shared.data() + b};
     cdx::EncodeLeafEntries(sorted.data() + b * klen, sorted_recnos.data() + b, e - b, key_length_,
-                           fill_, out);
+                           fill_, out, &counts);
     if (!levels.empty()) {
       Node& parent = levels[0][i / fanout];
       parent.keys.append(sorted.data() + (e - 1) * klen, klen);

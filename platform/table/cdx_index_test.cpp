@@ -467,6 +467,57 @@ TEST(CdxFileTest, RebuildReplacesEveryEntryAndReusesTheOldPages) {
   EXPECT_EQ(Walk((*again)->Tag("K")), (std::vector<RecNo>{1, 2}));
 }
 
+// The bulk build's sort orders by a prefix of 20 key bytes, then the rest:
+// keys of every length up to past that prefix and a few long ones, of any
+// bytes, blank tails and long shared prefixes among them, walked before and
+// after a reopen in the order of the model.
+TEST(CdxFileTest, BulkBuildSortsKeysOfEveryLengthAndByte) {
+  TempDir dir;
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::vector<int> lengths;
+  for (int l = 1; l <= 44; ++l) lengths.push_back(l);
+  for (int l : {63, 100, 240}) lengths.push_back(l);
+  for (const int length : lengths) {
+    SCOPED_TRACE("key length " + std::to_string(length));
+    const RecNo n = length == 30 ? 60000 : 2100 + rng() % 2000;  // one on threads
+    std::vector<std::string> pool;
+    for (int i = 0; i < 300; ++i) {
+      std::string k(static_cast<size_t>(length), ' ');
+      const size_t used = rng() % (static_cast<size_t>(length) + 1);
+      for (size_t b = 0; b < used; ++b) k[b] = static_cast<char>(rng());
+      if (!pool.empty() && rng() % 2 == 0) {
+        const std::string& other = pool[rng() % pool.size()];
+        const size_t shared = rng() % (static_cast<size_t>(length) + 1);
+        k.replace(0, shared, other, 0, shared);
+      }
+      pool.push_back(k);
+    }
+    std::vector<IndexEntry> entries;
+    Model model;
+    for (RecNo r = 1; r <= n; ++r) {
+      std::string k = pool[rng() % pool.size()];
+      if (rng() % 3 == 0) k[rng() % k.size()] = static_cast<char>(rng());
+      model.insert({k, r});
+      entries.push_back({k, r});
+    }
+    if (rng() % 2 == 0) std::shuffle(entries.begin(), entries.end(), rng);
+    const fs::path path = dir.path() / ("w" + std::to_string(length) + ".cdx");
+    Result<std::unique_ptr<CdxFile>> cdx = CdxFile::Create(path);
+    ASSERT_TRUE(cdx.ok());
+    Result<IndexOrder*> tag = (*cdx)->AddTag(
+        {.name = "K", .key_expression = "K", .for_expression = "", .key_length = length},
+        entries);
+    ASSERT_TRUE(tag.ok()) << tag.status().ToString();
+    ASSERT_EQ(Walk(*tag), ModelOrder(model, false));
+    cdx.value().reset();
+    Result<std::unique_ptr<CdxFile>> again = CdxFile::Open(path, ShareMode::kShared);
+    ASSERT_TRUE(again.ok());
+    ASSERT_EQ(Walk((*again)->Tag("K")), ModelOrder(model, false));
+  }
+}
+
 TEST(CdxFileTest, TwoOpensSeeEachOthersChanges) {
   TempDir dir;
   const fs::path path = dir.path() / "SHARED.CDX";

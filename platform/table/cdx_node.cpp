@@ -744,7 +744,7 @@ void EncodeNode(const Node& node, char fill, uint8_t* page) {
 }
 
 void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int key_length,
-                       char fill, uint8_t* page) {
+                       char fill, uint8_t* page, const LeafCounts* counts) {
   const size_t klen = static_cast<size_t>(key_length);
   RecNo max_recno = 0;
   for (size_t i = 0; i < count; ++i) max_recno = std::max(max_recno, recnos[i]);
@@ -766,8 +766,14 @@ void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int 
       table_end >= kLeafHeaderSize + 8 ? (table_end - kLeafHeaderSize - 8) / l.entry_bytes + 1 : 0;
   for (size_t i = 0; i < count; ++i) {
     const std::string_view k(keys + i * klen, klen);
-    const int trail = TrailingFill(k, fill);
-    const int dup = i == 0 ? 0 : std::min(SharedPrefix(prev, k), key_length - trail);
+    int trail, dup;
+    if (counts != nullptr) {
+      trail = counts->trail[i];
+      dup = i == 0 ? 0 : counts->shared[i];
+    } else {
+      trail = TrailingFill(k, fill);
+      dup = i == 0 ? 0 : std::min(SharedPrefix(prev, k), key_length - trail);
+    }
     const size_t stored = klen - dup - trail;
     key_end -= stored;
     std::memcpy(page + key_end, k.data() + dup, stored);

@@ -160,10 +160,18 @@ bool EraseFromLeafImage(const uint8_t* page, const Node& leaf, size_t i, char fi
 // REQUIRES: NodeFits(node, fill).
 void EncodeNode(const Node& node, char fill, uint8_t* page);
 
+// Each key's trailing fill and the bytes it shares with the key before it
+// (at most its length less the fill), worked out by whoever has them at hand.
+struct LeafCounts {
+  const uint16_t* trail;
+  const uint16_t* shared;  // [0] unused: a leaf's first key shares nothing
+};
+
 // Writes `count` leaf entries (keys back to back) into a page whose first
 // 12 bytes (attributes, siblings) the caller sets; the count is written here.
+// Without `counts` it works them out itself.
 void EncodeLeafEntries(const char* keys, const RecNo* recnos, size_t count, int key_length,
-                       char fill, uint8_t* page);
+                       char fill, uint8_t* page, const LeafCounts* counts = nullptr);
 
 // Leaf sizing, shared with the bulk loader.
 int CountBits(uint64_t value);

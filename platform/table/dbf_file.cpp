@@ -1,5 +1,6 @@
 #include "platform/table/dbf_file.h"
 
+#include <cstring>
 #include <ctime>
 
 namespace plat::table {
@@ -163,7 +164,11 @@ Status DbfFile::ReadRecord(RecNo recno, std::string& out) {
   }
   if (!buffered()) return file_.ReadAt(RecordOffset(recno), out.data(), length);
   if (!pending_.empty() && recno >= pending_first_) {
-    out.assign(pending_, (recno - pending_first_) * length, length);
+    const size_t at = size_t{recno - pending_first_} * length;
+    if (at + length > pending_.size()) {
+      return Status::InvalidArgument(path().string() + ": no record " + std::to_string(recno));
+    }
+    std::memcpy(out.data(), pending_.data() + at, length);  // out has the record's size
     return Status::Ok();
   }
   const uint64_t end = RecordOffset(recno) + length;
@@ -177,7 +182,7 @@ Status DbfFile::ReadRecord(RecNo recno, std::string& out) {
     mapped_size_ = map.ok() ? *size : 0;
     if (end > mapped_size_) return file_.ReadAt(RecordOffset(recno), out.data(), length);
   }
-  out.assign(mapped_ + RecordOffset(recno), length);
+  std::memcpy(out.data(), mapped_ + RecordOffset(recno), length);
   return Status::Ok();
 }
 

@@ -37,23 +37,34 @@ struct KeySpec {
 Result<std::string> MakeIndexKey(const Value& value, const KeySpec& key_spec);
 // The key to seek `value` with (text unpadded).
 Result<std::string> MakeSeekKey(const Value& value, const KeySpec& key_spec);
+Status MakeSeekKeyInto(const Value& value, const KeySpec& key_spec, std::string& out);
 
 // memcmp's answer (its sign) for keys: eight bytes at a time in line. The
 // searches compare keys of a few dozen bytes that mostly differ early, and
 // the call cost as much as the comparison.
+inline int CompareKeyWords(uint64_t x, uint64_t y) {
+  if constexpr (std::endian::native == std::endian::little) {
+    x = __builtin_bswap64(x);
+    y = __builtin_bswap64(y);
+  }
+  return x < y ? -1 : 1;
+}
+
 inline int CompareKeyBytes(const uint8_t* a, const uint8_t* b, size_t n) {
   size_t i = 0;
+  uint64_t x, y;
   for (; i + 8 <= n; i += 8) {
-    uint64_t x, y;
     std::memcpy(&x, a + i, 8);
     std::memcpy(&y, b + i, 8);
-    if (x != y) {
-      if constexpr (std::endian::native == std::endian::little) {
-        x = __builtin_bswap64(x);
-        y = __builtin_bswap64(y);
-      }
-      return x < y ? -1 : 1;
-    }
+    if (x != y) return CompareKeyWords(x, y);
+  }
+  if (i == n) return 0;
+  if (n >= 8) {
+    // The last eight bytes, overlapping bytes found equal already: the
+    // first difference among them is the first of the tail.
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return x == y ? 0 : CompareKeyWords(x, y);
   }
   for (; i < n; ++i) {
     if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;

@@ -2,12 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "platform/table/cdx_index.h"
 
 namespace plat::table {
 namespace {
+
+int Sign(int c) { return (c > 0) - (c < 0); }
+
+// Keys of every length up to beyond the widest, of random bytes that agree
+// up to a random place: the comparison answers as memcmp does.
+TEST(IndexKeyTest, KeyBytesCompareAsMemcmp) {
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  uint8_t a[300], b[300];
+  for (int round = 0; round < 20000; ++round) {
+    const size_t n = rng() % 260;
+    for (size_t i = 0; i < n; ++i) a[i] = static_cast<uint8_t>(rng());
+    std::memcpy(b, a, n);
+    const size_t same = n == 0 ? 0 : rng() % (n + 1);
+    for (size_t i = same; i < n; ++i) {
+      if (rng() % 3 == 0) b[i] = static_cast<uint8_t>(rng());
+    }
+    ASSERT_EQ(Sign(CompareKeyBytes(a, b, n)), Sign(std::memcmp(a, b, n))) << "length " << n;
+    ASSERT_EQ(Sign(CompareKeyBytes(b, a, n)), Sign(std::memcmp(b, a, n))) << "length " << n;
+  }
+}
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 std::string Zeros(size_t n) { return std::string(n, '0'); }

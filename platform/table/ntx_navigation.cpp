@@ -271,7 +271,12 @@ Result<RecNo> NtxIndex::Settle(Result<bool> positioned, Position otherwise) {
   if (!page.ok()) return page.status();
   const uint8_t* p = (*page)->data;
   position_ = Position::kOnEntry;
-  current_key_.assign(reinterpret_cast<const char*>(Key(p, stack_.back().idx)), key_size_);
+  const char* key = reinterpret_cast<const char*>(Key(p, stack_.back().idx));
+  if (current_key_.size() == static_cast<size_t>(key_size_)) {
+    std::memcpy(current_key_.data(), key, current_key_.size());  // every step: no checks
+  } else {
+    current_key_.assign(key, key_size_);
+  }
   current_recno_ = Rec(p, stack_.back().idx);
   return current_recno_;
 }

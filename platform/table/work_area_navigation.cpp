@@ -42,9 +42,11 @@ Result<bool> WorkArea::InScope(bool* past_bottom, bool* before_top) {
 Result<bool> WorkArea::Visible() {
   if (eof_) return false;
   if (CurrentSettings().deleted_hidden && deleted()) return false;
-  bool past = false, before = false;
-  Result<bool> in = InScope(&past, &before);
-  if (!in.ok() || !*in) return in;
+  if (scope_top_ || scope_bottom_) {
+    bool past = false, before = false;
+    Result<bool> in = InScope(&past, &before);
+    if (!in.ok() || !*in) return in;
+  }
   if (filter_ && !filter_(*this)) return false;
   return true;
 }
@@ -338,8 +340,10 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   if (order == nullptr) return Status::InvalidArgument(alias_ + ": seek without an order");
   Status s = FlushRecord();
   if (!s.ok()) return s;
-  Result<std::string> bytes = MakeSeekKey(key, order->key_spec);
-  if (!bytes.ok()) return bytes.status();
+  std::string key_bytes;
+  s = MakeSeekKeyInto(key, order->key_spec, key_bytes);
+  if (!s.ok()) return s;
+  const std::string* bytes = &key_bytes;
   // The first seek of an open looks whether the order keeps our sequence:
   // in another program's, a seek by bytes would miss records.
   if (!order->sought) {

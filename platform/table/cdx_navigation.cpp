@@ -4,6 +4,7 @@
 // leaves, seeks, locates, and the walks over every entry.
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ namespace plat::table {
 namespace {
 
 void PrefetchBytes(const char* p, size_t size) {
+#pragma GCC unroll 8
   for (size_t at = 0; at < size; at += 64) {
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("prefetcht0 %0" : : "m"(p[at]));
@@ -55,13 +57,13 @@ Status CdxTag::DescendAs(std::string_view key, RecNo recno, Target target,
       bool before;
       switch (target) {
         case Target::kPrefixLower:
-          before = cdx::ComparePrefix(n.key(mid), key) < 0;
+          before = cdx::ComparePrefix(n.key_within(mid), key) < 0;
           break;
         case Target::kPrefixUpper:
-          before = cdx::ComparePrefix(n.key(mid), key) <= 0;
+          before = cdx::ComparePrefix(n.key_within(mid), key) <= 0;
           break;
         default:
-          before = cdx::CompareEntry(n.key(mid), n.recnos[mid], key, recno) < 0;
+          before = cdx::CompareEntry(n.key_within(mid), n.recnos[mid], key, recno) < 0;
           break;
       }
       if (before) {
@@ -216,7 +218,12 @@ RecNo CdxTag::SetPos(const Pos& pos) {
   const Node& n = cache_.at(pos.page)->node;
   at_ = At::kEntry;
   pos_ = pos;
-  pos_key_.assign(n.key(pos.index));
+  const std::string_view key = n.key(pos.index);
+  if (pos_key_.size() == key.size()) {
+    std::memcpy(pos_key_.data(), key.data(), key.size());  // every step: no checks
+  } else {
+    pos_key_.assign(key);
+  }
   pos_recno_ = n.recnos[pos.index];
   pos_generation_ = generation_;
   return pos_recno_;

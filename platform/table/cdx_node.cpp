@@ -119,8 +119,28 @@ std::optional<LeafFields> ReadLeafFields(const uint8_t* page, int key_length, si
   return f;
 }
 
+// A few bytes, most often fewer than sixteen: in line, a word at a time,
+// where a call would cost more than the copy.
+// The two ranges must not overlap; the last word may overlap the one before
+// it, which writes those bytes twice with the same values.
+[[gnu::always_inline]] inline void CopyFew(char* to, const char* from, size_t n) {
+  if (n >= 8) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(to + i, from + i, 8);
+    if (i < n) std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    to[0] = from[0];
+  }
+}
+
 // Entry `j` of a leaf page whose entries are `entry_bytes` long.
-uint64_t ReadEntry(const uint8_t* page, size_t j, int entry_bytes) {
+[[gnu::always_inline]] inline uint64_t ReadEntry(const uint8_t* page, size_t j, int entry_bytes) {
   const uint8_t* e = page + kLeafHeaderSize + j * entry_bytes;
   uint64_t v = 0;
   if (e + 8 <= page + kPageSize) {
@@ -385,8 +405,8 @@ Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) 
     if (key_end < table_end + stored) return Status::Corruption("index leaf keys overlap");
     key_end -= stored;
     char* k = out + i * klen;
-    if (dup != 0) std::memcpy(k, k - klen, dup);
-    std::memcpy(k + dup, page + key_end, stored);
+    CopyFew(k, k - klen, dup);
+    CopyFew(k + dup, reinterpret_cast<const char*>(page) + key_end, stored);
     // The keys agree on their first `dup` bytes, and past both their stored
     // bytes lies fill: the sequence shows in between, as a rule at once.
     if constexpr (!kJudge) continue;

@@ -62,6 +62,12 @@ struct Node {
   std::string_view key(size_t i) const {
     return std::string_view(keys).substr(i * key_length, key_length);
   }
+  // key(i) without the bounds check, for the searches.
+  // REQUIRES: i < count().
+  std::string_view key_within(size_t i) const {
+    return std::string_view(keys.data() + i * static_cast<size_t>(key_length),
+                            static_cast<size_t>(key_length));
+  }
   void Insert(size_t i, std::string_view key, RecNo recno, uint32_t child);
   void Erase(size_t i);
   // Moves the entries from `i` on into `to` (appended).

@@ -6,13 +6,12 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <iterator>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/table/big_buffer.h"
+#include "platform/table/bulk_sort.h"
 #include "platform/table/run_on_threads.h"
 
 namespace plat::table {
@@ -111,44 +110,21 @@ void SortRange(SortItem* items, SortItem* scratch, size_t n, size_t first) {
 }
 
 // Stable sort by the first kSortPrefix key bytes. Large sets are split by
-// their first differing byte, and up to eight threads sort the groups: they
-// are disjoint ranges of both buffers.
+// their first differing byte, and up to eight threads sort the groups.
 void SortByPrefix(SortItems& items) {
   const size_t n = items.size();
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   SortItems other(n);
-  if (n < kTagParallelSortFrom || threads == 1) {
+  if (n < kTagParallelSortFrom || BulkSortThreads() == 1) {
     SortRange(items.data(), other.data(), n, 0);
     return;
   }
-  size_t byte = 0;
-  uint32_t counts[256];
-  for (;; ++byte) {
-    if (byte == kSortPrefix) return;  // one prefix throughout
-    std::fill(std::begin(counts), std::end(counts), 0u);
-    for (const SortItem& item : items) ++counts[Digit(item, byte)];
-    if (counts[Digit(items[0], byte)] != n) break;
-  }
-  uint32_t starts[257];
-  starts[0] = 0;
-  for (int d = 0; d < 256; ++d) starts[d + 1] = starts[d] + counts[d];
-  uint32_t fill[256];
-  std::copy(starts, starts + 256, fill);
-  for (const SortItem& item : items) other[fill[Digit(item, byte)]++] = item;
-  std::vector<int> groups;
-  for (int d = 0; d < 256; ++d) {
-    if (counts[d] > 1) groups.push_back(d);
-  }
-  std::sort(groups.begin(), groups.end(), [&](int a, int b) { return counts[a] > counts[b]; });
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t g; (g = next.fetch_add(1)) < groups.size();) {
-      const int d = groups[g];
-      SortRange(other.data() + starts[d], items.data() + starts[d], counts[d], byte + 1);
-    }
-  };
-  RunOnThreads(threads, work);
-  items.swap(other);
+  const bool split = SplitAndSortOnThreads(
+      n, kSortPrefix, [&](size_t i, size_t byte) { return Digit(items[i], byte); },
+      [&](size_t i, size_t slot) { other[slot] = items[i]; },
+      [&](size_t start, size_t count, size_t byte) {
+        SortRange(other.data() + start, items.data() + start, count, byte);
+      });
+  if (split) items.swap(other);  // else one prefix throughout
 }
 
 // Runs f(begin, end) over [0, n) in blocks, on up to eight threads when n
@@ -157,7 +133,7 @@ void SortByPrefix(SortItems& items) {
 // keep the others waiting.
 template <typename F>
 void ParallelBlocks(size_t n, const F& f) {
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const unsigned threads = BulkSortThreads();
   if (n < kTagParallelSortFrom || threads == 1) {
     f(size_t{0}, n);
     return;

@@ -2,16 +2,13 @@
 // radix sort of its records.
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <iterator>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/table/big_buffer.h"
+#include "platform/table/bulk_sort.h"
 #include "platform/table/ntx_index.h"
-#include "platform/table/run_on_threads.h"
 
 namespace plat::table {
 namespace {
@@ -119,46 +116,18 @@ void SortRecords(uint8_t* data, uint8_t* other, size_t n, size_t words, size_t d
 // disjoint ranges of both buffers, so the threads share nothing else.
 void SortRecordsParallel(uint8_t* data, uint8_t* other, size_t n, size_t words) {
   const size_t width = words * 8;
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  if (n < kParallelSortFrom || threads == 1) {
+  if (n < kParallelSortFrom || BulkSortThreads() == 1) {
     SortRecords(data, other, n, words, 0, true);
     return;
   }
-  size_t depth = 0;
-  size_t counts[256];
-  for (;; ++depth) {
-    if (depth == width) return;  // every record alike
-    std::fill(std::begin(counts), std::end(counts), size_t{0});
-    for (size_t i = 0; i < n; ++i) ++counts[data[i * width + depth]];
-    if (counts[data[depth]] != n) break;
-  }
-  size_t starts[256];
-  size_t sum = 0;
-  for (size_t b = 0; b < 256; ++b) {
-    starts[b] = sum;
-    sum += counts[b];
-  }
-  size_t fill[256];
-  std::memcpy(fill, starts, sizeof fill);
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t* r = data + i * width;
-    CopyRecord(other + fill[r[depth]]++ * width, r, words);
-  }
-  // Largest groups first, taken in turn by whichever thread is free.
-  std::vector<size_t> groups;
-  for (size_t b = 0; b < 256; ++b) {
-    if (counts[b] != 0) groups.push_back(b);
-  }
-  std::sort(groups.begin(), groups.end(),
-            [&](size_t a, size_t b) { return counts[a] > counts[b]; });
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t g; (g = next.fetch_add(1)) < groups.size();) {
-      const size_t b = groups[g], at = starts[b] * width;
-      SortRecords(other + at, data + at, counts[b], words, depth + 1, false);
-    }
-  };
-  RunOnThreads(threads, work);
+  // Every record alike: nothing moves, and `data` holds the result.
+  (void)SplitAndSortOnThreads(
+      n, width, [&](size_t i, size_t depth) { return data[i * width + depth]; },
+      [&](size_t i, size_t slot) { CopyRecord(other + slot * width, data + i * width, words); },
+      [&](size_t start, size_t count, size_t depth) {
+        const size_t at = start * width;
+        SortRecords(other + at, data + at, count, words, depth, false);
+      });
 }
 
 }  // namespace

@@ -30,15 +30,16 @@ __attribute__((noinline)) void AfterBuild() { asm volatile(""); }
 
 int main(int argc, char** argv) {
   using namespace bench;
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s ENGINE RECORDS\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s ENGINE RECORDS [MODE]\n", argv[0]);
     return 2;
   }
   const TableEngine e = EngineOf(std::atoi(argv[1]));
   const uint32_t records = static_cast<uint32_t>(std::atoi(argv[2]));
   const std::filesystem::path p = TablePath(e, "count");
   FillWithNameOrder(p, e, records);
-  auto a = OpenTable(p, e, ShareMode::kExclusive);
+  const ShareMode m = argc == 4 ? ModeOf(std::atoi(argv[3])) : ShareMode::kExclusive;
+  auto a = OpenTable(p, e, m);
   IndexCreateOptions o = NameIndex(e, p);
   if (e == TableEngine::kDbfNtx) {
     o.file = Dir().path() / "build.ntx";

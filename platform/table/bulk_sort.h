@@ -29,8 +29,11 @@ inline unsigned BulkSortThreads() {
 // `sort_group(start, count, depth)`: sorts the group of the other buffer
 // from `start`, whose entries agree on every byte before `depth`.
 // False, with nothing moved, when the entries agree on all `depths` bytes.
+// `digit` and `place` are taken by value: their captures then stay in
+// registers while `place` writes bytes the compiler cannot tell apart from
+// them.
 template <typename Digit, typename Place, typename SortGroup>
-bool SplitAndSortOnThreads(size_t n, size_t depths, const Digit& digit, const Place& place,
+bool SplitAndSortOnThreads(size_t n, size_t depths, Digit digit, Place place,
                            const SortGroup& sort_group) {
   if (n == 0) return false;
   size_t depth = 0;

@@ -119,8 +119,8 @@ void SortByPrefix(SortItems& items) {
     return;
   }
   const bool split = SplitAndSortOnThreads(
-      n, kSortPrefix, [&](size_t i, size_t byte) { return Digit(items[i], byte); },
-      [&](size_t i, size_t slot) { other[slot] = items[i]; },
+      n, kSortPrefix, [from = items.data()](size_t i, size_t byte) { return Digit(from[i], byte); },
+      [from = items.data(), to = other.data()](size_t i, size_t slot) { to[slot] = from[i]; },
       [&](size_t start, size_t count, size_t byte) {
         SortRange(other.data() + start, items.data() + start, count, byte);
       });

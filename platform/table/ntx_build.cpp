@@ -122,8 +122,10 @@ void SortRecordsParallel(uint8_t* data, uint8_t* other, size_t n, size_t words) 
   }
   // Every record alike: nothing moves, and `data` holds the result.
   (void)SplitAndSortOnThreads(
-      n, width, [&](size_t i, size_t depth) { return data[i * width + depth]; },
-      [&](size_t i, size_t slot) { CopyRecord(other + slot * width, data + i * width, words); },
+      n, width, [data, width](size_t i, size_t depth) { return data[i * width + depth]; },
+      [data, other, width, words](size_t i, size_t slot) {
+        CopyRecord(other + slot * width, data + i * width, words);
+      },
       [&](size_t start, size_t count, size_t depth) {
         const size_t at = start * width;
         SortRecords(other + at, data + at, count, words, depth, false);
@@ -268,7 +270,8 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   // changes them, and the first look after the build need not read them
   // back and judge them again.
   pages_.Clear();
-  const bool keep_built = mode_ == ShareMode::kExclusive && tree_pages <= kCacheLimit / 2;
+  const bool keep_built =
+      keep_built_ && mode_ == ShareMode::kExclusive && tree_pages <= kCacheLimit / 2;
   std::vector<uint32_t> level_items;  // above the leaves: indexes of the records
   std::vector<uint32_t> children;     // pages below the current level's items
   std::vector<uint8_t> items(static_cast<size_t>(max_items_ + 1) * item_size_);

@@ -413,7 +413,7 @@ Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) 
     const size_t end = klen - trail;
     const size_t upto = std::max(end, before_end);
     if (i > 0 && dup < upto) {
-      const uint8_t now = static_cast<uint8_t>(k[dup]), before = static_cast<uint8_t>(k[dup - klen]);
+      const uint8_t now = static_cast<uint8_t>(k[dup]), before = static_cast<uint8_t>((k - klen)[dup]);
       if (now < before ||
           (now == before && CompareKeyBytes(reinterpret_cast<const uint8_t*>(k - klen + dup + 1),
                                             reinterpret_cast<const uint8_t*>(k + dup + 1),

@@ -28,6 +28,8 @@ using ntx::PrefetchPage;
 
 template <typename T, typename Op>
 Result<T> NtxIndex::Read(Op op) {
+  // Exclusive and sound: no lock to take, as Begin would answer.
+  if (Ready(false)) return op();
   if (optimistic_allowed_ && broken_.ok() && interrupted_.ok() && pages_.size() > 0 &&
       MarkUnchanged()) {
     saved_.stack = stack_;

@@ -805,24 +805,27 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
     FtpsServerOptions options = c.server;
     const std::filesystem::path commands = local_ / "commands.txt";
     std::filesystem::remove(commands);
-    if (!options.log_commands.empty()) options.log_commands = commands.string();
+    // Every case logs its commands: the log's last write is when the
+    // server heard the last one and went silent.
+    options.log_commands = commands.string();
     auto server = Start(options);
     ASSERT_TRUE(server->ok());
     FtpsEndpoint endpoint = Endpoint(*server);
     endpoint.connect_timeout = 2;
     endpoint.response_timeout = 2;
     WriteAll(local_ / "in.txt", "Lagerbestand Zivo\t28.02.2026\r\n");
-    const auto start = std::chrono::steady_clock::now();
     const FtpsResult result =
         c.upload ? FtpsUpload(endpoint, (local_ / "in.txt").string(), "bestand.txt")
                  : FtpsDownload(endpoint, "bestand.txt", (local_ / "in.txt").string());
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto since_silent = std::filesystem::file_time_type::clock::now() -
+                              std::filesystem::last_write_time(commands);
     EXPECT_EQ(result.failure, FtpsFailure::kTransfer) << result.message;
     EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
-    // Two bounds would be 4 s.
-    EXPECT_LT(took, std::chrono::milliseconds(3500));
+    // Two bounds would be 4 s from the moment the server went silent,
+    // however long a loaded machine took to get there.
+    EXPECT_LT(since_silent, std::chrono::milliseconds(3500));
     ExpectNoAccount(result);
-    if (!options.log_commands.empty()) {
+    if (!c.server.log_commands.empty()) {
       // A data connection that did not come up is not tried again, and a
       // server silent at a command gets no other after it.
       server.reset();

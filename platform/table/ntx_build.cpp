@@ -14,7 +14,6 @@ namespace plat::table {
 namespace {
 
 using ntx::BigEndianWord;
-using ntx::Page;
 using ntx::Put32;
 
 // Fewer records are sorted by the calling thread alone.
@@ -266,12 +265,6 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
     used = 0;
   };
   uint64_t next_page = kPageSize;
-  // Exclusive, the pages stay cached as built, in our sequence: nobody else
-  // changes them, and the first look after the build need not read them
-  // back and judge them again.
-  pages_.Clear();
-  const bool keep_built =
-      keep_built_ && mode_ == ShareMode::kExclusive && tree_pages <= kCacheLimit / 2;
   std::vector<uint32_t> level_items;  // above the leaves: indexes of the records
   std::vector<uint32_t> children;     // pages below the current level's items
   std::vector<uint8_t> items(static_cast<size_t>(max_items_ + 1) * item_size_);
@@ -294,12 +287,6 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
       const uint32_t rightmost = leaves ? 0 : children[child++];
       std::memset(out.data() + used, 0, kPageSize);
       FillPage(out.data() + used, items.data(), static_cast<int>(page_keys), rightmost);
-      if (keep_built) {
-        Page* built = pages_.Take(static_cast<uint32_t>(next_page));
-        std::memcpy(built->data, out.data() + used, kPageSize);
-        built->stamp = built->read_stamp = ++stamps_;
-        built->sequence = 1;
-      }
       used += kPageSize;
       if (used == kWriteChunk) write_out();
       up_children.push_back(static_cast<uint32_t>(next_page));
@@ -314,14 +301,14 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   }
   write_out();
   if (s.ok()) s = file_.Truncate(next_page);
-  if (!s.ok() || !keep_built) pages_.Clear();
+  pages_.Clear();
   dirty_order_.clear();
   ++generation_;
   stack_.clear();
   if (!s.ok()) return Fail(s);
-  // Pages not kept are read again when first asked for: the whole file at
-  // once where nobody else can change it.
-  read_whole_ = keep_built;
+  // The pages are read again when first asked for: the whole file at once
+  // where nobody else can change it.
+  read_whole_ = false;
   root_ = static_cast<uint32_t>(next_page - kPageSize);
   free_head_ = 0;
   own_free_.clear();

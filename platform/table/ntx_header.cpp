@@ -177,7 +177,6 @@ Status NtxIndex::LoadHeaderLocked() {
 }
 
 Status NtxIndex::InitNew(const NtxCreateOptions& options) {
-  keep_built_ = options.keep_built;
   key_size_ = options.key_length;
   item_size_ = key_size_ + ntx::kItemHeader;
   max_items_ = ntx::MaxItemsFor(item_size_);

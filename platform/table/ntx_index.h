@@ -60,9 +60,6 @@ struct NtxCreateOptions {
   bool unique = false;
   bool descending = false;
   char key_type = 'C';  // type of the key expression's value; the file stores text keys
-  // The handle returned keeps the pages it built cached (exclusive): for a
-  // caller that goes on with it, not for one that drops it at once.
-  bool keep_built = true;
 };
 
 // One open NTX index. Its members are defined by room: ntx_index.cpp (open,
@@ -470,7 +467,6 @@ class NtxIndex final : public IndexOrder {
   Status broken_;              // a change failed half-way: refuse further use
   Status interrupted_;         // the open found the index marked: see interruption()
   bool rebuilding_ = false;    // a rebuild may begin on a marked index
-  bool keep_built_ = true;     // an exclusive rebuild leaves its pages cached
   ChangeSlots slots_{ntx::kOffChangeSlots, kChangeSlotLockBase};
   bool changing_ = false;         // the running change has touched pages in memory
   bool end_with_change_ = false;  // the next change also gives up the slot

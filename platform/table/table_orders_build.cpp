@@ -276,7 +276,6 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
     o.unique = options.unique;
     o.descending = options.descending;
     o.key_type = key_spec->type;
-    o.keep_built = mode_ == ShareMode::kExclusive;  // else opened anew below
     Result<std::unique_ptr<IndexOrder>> ntx = CreateNtxFlat(file, o, std::move(*entries));
     if (!ntx.ok()) return ntx.status();
     if (mode_ != ShareMode::kExclusive) {
@@ -474,7 +473,6 @@ Status TableOrders::ReplaceNtx(size_t position, bool compare) {
     o.unique = order.index->unique();
     o.descending = order.index->descending();
     o.key_type = order.key_spec.type;
-    o.keep_built = false;  // closed at once, opened anew in place
     Result<std::unique_ptr<IndexOrder>> built = CreateNtxFlat(temp, o, std::move(**entries));
     Status s = built.ok() ? (*built)->Flush() : built.status();
     if (built.ok()) built->reset();

@@ -58,6 +58,8 @@
 
 #include <cstdint>
 
+#include "platform/table/byte_fields.h"
+
 namespace plat::table::cdx {
 
 inline constexpr uint32_t kPageSize = 512;
@@ -99,18 +101,11 @@ inline constexpr int kMaxKeyLength = 240;
 inline constexpr int kDirectoryKeyLength = 10;  // tag name
 inline constexpr uint32_t kIndexLockOffset = 0x7FFFFFFE;
 
-inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using plat::table::Get16;
+using plat::table::Get32;
+using plat::table::Put16;
+using plat::table::Put32;
+
 // Interior entries and the file header's change counter are big-endian.
 inline uint32_t Get32Big(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |

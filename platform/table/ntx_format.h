@@ -54,6 +54,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/table/byte_fields.h"
+
 namespace plat::table::ntx {
 
 inline constexpr uint32_t kPageSize = 1024;
@@ -85,21 +87,10 @@ inline constexpr char kDirtyMagic[4] = {'\x4a', '\x55', '\x56', '\x21'};
 
 inline constexpr int kItemHeader = 8;  // child offset and record number before the key
 
-inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void Put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
+using plat::table::Get16;
+using plat::table::Get32;
+using plat::table::Put16;
+using plat::table::Put32;
 
 // Most keys a page holds for an item size: as many items and offsets as fit
 // beside the count, one item slot kept for the rightmost child, rounded down

@@ -631,7 +631,11 @@ TEST(NtxRebuildTest, BulkLoadSortsKeysOfEveryLengthAndByte) {
   const uint32_t seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  for (int length = 1; length <= 72; ++length) {
+  std::vector<int> lengths;
+  for (int length = 1; length <= 72; ++length) lengths.push_back(length);
+  lengths.push_back(ntx::kMaxKeySize - 1);
+  lengths.push_back(ntx::kMaxKeySize);  // the full width
+  for (const int length : lengths) {
     SCOPED_TRACE("key length " + std::to_string(length));
     const bool descending = rng() % 4 == 0;
     const RecNo n = length == 29 ? 60000 : 1500 + rng() % 1500;  // one on threads

@@ -338,8 +338,11 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   if (KeptControls()) return CheckOrderFollowed(order_);
   Order* order = CurrentOrder();
   if (order == nullptr) return Status::InvalidArgument(alias_ + ": seek without an order");
-  Status s = FlushRecord();
-  if (!s.ok()) return s;
+  Status s;
+  if (dirty_) {
+    s = FlushRecord();
+    if (!s.ok()) return s;
+  }
   std::string key_bytes;
   s = MakeSeekKeyInto(key, order->key_spec, key_bytes);
   if (!s.ok()) return s;
@@ -350,7 +353,8 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
     s = orders_->CheckSeek(order_, *bytes);
     if (!s.ok()) return s;
   }
-  const bool soft = options.soft.value_or(CurrentSettings().soft_seek);
+  const ThreadSettings& settings = CurrentSettings();
+  const bool soft = options.soft.value_or(settings.soft_seek);
   bof_ = found_ = false;
   Result<SeekResult> r = order->index->Seek(*bytes, options.last);
   if (!r.ok()) return RefusedRead(r.status());
@@ -362,12 +366,17 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   }
   s = Load(r->recno);
   if (!s.ok()) return s;
-  Result<bool> settled = Settle(options.last ? -1 : +1);
-  if (!settled.ok()) return settled.status();
-  if (!*settled) {
-    s = LoadEof();
-    if (!s.ok()) return s;
-    return false;
+  // Without filter and scope, a record not hidden as deleted is the answer.
+  const bool plain = !filter_ && !scope_top_ && !scope_bottom_ &&
+                     !(settings.deleted_hidden && deleted());
+  if (!plain) {
+    Result<bool> settled = Settle(options.last ? -1 : +1);
+    if (!settled.ok()) return settled.status();
+    if (!*settled) {
+      s = LoadEof();
+      if (!s.ok()) return s;
+      return false;
+    }
   }
   if (recno_ == r->recno) {
     found_ = r->found;  // the order's own answer for the record it found

@@ -30,6 +30,11 @@ Status Status::FromErrno(int err, std::string_view what) {
   }
 }
 
+const std::string& Status::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
 std::string Status::ToString() const {
   const char* name = "OK";
   switch (kind_) {
@@ -44,8 +49,8 @@ std::string Status::ToString() const {
     case Kind::kNotSupported: name = "not supported"; break;
     case Kind::kIoError: name = "I/O error"; break;
   }
-  if (message_.empty()) return name;
-  return std::string(name) + ": " + message_;
+  if (message().empty()) return name;
+  return std::string(name) + ": " + message();
 }
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 // the operation, not a Status; a Status says the operation itself failed.
 // Messages are code page 1252 text meant for logs and the error handler.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,16 @@ class [[nodiscard]] Status {
   };
 
   Status() = default;
+  Status(const Status& other) : kind_(other.kind_), message_(Copy(other.message_)) {}
+  Status& operator=(const Status& other) {
+    if (this != &other) {
+      kind_ = other.kind_;
+      message_ = Copy(other.message_);
+    }
+    return *this;
+  }
+  Status(Status&&) noexcept = default;
+  Status& operator=(Status&&) noexcept = default;
   static Status Ok() { return Status(); }
   static Status NotFound(std::string msg) { return Status(Kind::kNotFound, std::move(msg)); }
   static Status PathNotFound(std::string msg) {
@@ -49,13 +60,20 @@ class [[nodiscard]] Status {
 
   bool ok() const { return kind_ == Kind::kOk; }
   Kind kind() const { return kind_; }
-  const std::string& message() const { return message_; }
+  const std::string& message() const { return message_ ? *message_ : Empty(); }
   std::string ToString() const;
 
  private:
-  Status(Kind kind, std::string msg) : kind_(kind), message_(std::move(msg)) {}
+  Status(Kind kind, std::string msg)
+      : kind_(kind), message_(std::make_unique<std::string>(std::move(msg))) {}
+  static std::unique_ptr<std::string> Copy(const std::unique_ptr<std::string>& m) {
+    return m ? std::make_unique<std::string>(*m) : nullptr;
+  }
+  static const std::string& Empty();
   Kind kind_ = Kind::kOk;
-  std::string message_;
+  // Held apart: every call passes an OK status, which then costs two words
+  // to make and nothing to take down; only a failure pays for its text.
+  std::unique_ptr<std::string> message_;
 };
 
 }  // namespace plat

@@ -79,16 +79,16 @@ Result<std::string> MakeSeekKey(const Value& value, const KeySpec& key_spec) {
   return Encode(value, key_spec, false);
 }
 
-Status MakeSeekKeyInto(const Value& value, const KeySpec& key_spec, std::string& out) {
-  if (value.IsChar()) {  // the common case without a copy to cut
+Result<std::string_view> SeekKeyView(const Value& value, const KeySpec& key_spec,
+                                     std::string& storage) {
+  if (value.IsChar()) {  // the common case: the text itself, cut to the key
     const std::string& s = value.AsString();
-    out.assign(s, 0, std::min(s.size(), static_cast<size_t>(key_spec.length)));
-    return Status::Ok();
+    return std::string_view(s.data(), std::min(s.size(), static_cast<size_t>(key_spec.length)));
   }
   Result<std::string> key = Encode(value, key_spec, false);
   if (!key.ok()) return key.status();
-  out = std::move(*key);
-  return Status::Ok();
+  storage = std::move(*key);
+  return std::string_view(storage);
 }
 
 }  // namespace plat::table

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/base/result.h"
 #include "platform/base/value.h"
@@ -37,7 +38,10 @@ struct KeySpec {
 Result<std::string> MakeIndexKey(const Value& value, const KeySpec& key_spec);
 // The key to seek `value` with (text unpadded).
 Result<std::string> MakeSeekKey(const Value& value, const KeySpec& key_spec);
-Status MakeSeekKeyInto(const Value& value, const KeySpec& key_spec, std::string& out);
+// The same as a view: of the value's own text where it needs no encoding,
+// else of `storage`, which then holds the key.
+Result<std::string_view> SeekKeyView(const Value& value, const KeySpec& key_spec,
+                                     std::string& storage);
 
 // memcmp's answer (its sign) for keys: eight bytes at a time in line. The
 // searches compare keys of a few dozen bytes that mostly differ early, and

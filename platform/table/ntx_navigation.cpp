@@ -74,7 +74,8 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after, uint32_t* leaf) {
     const uint8_t* p = (*page)->data;
     // The search below jumps around the page: ask for all of it at once,
     // so that its cache misses overlap instead of following each other.
-    PrefetchPage(p);
+    // The top two levels, met by every search, stay in the cache anyway.
+    if (depth >= 2) PrefetchPage(p);
     // A search by bytes through keys in another sequence, or outside the
     // bounds that led here, would answer "not found" for keys it holds.
     if (leaf != nullptr && IsLeaf(p)) {
@@ -95,7 +96,10 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after, uint32_t* leaf) {
       }
     }
     stack_.push_back({offset, lo});
-    if (IsLeaf(p)) break;
+    if (IsLeaf(p)) {
+      if (lo < Count(p)) return true;  // on an entry of the leaf already
+      break;
+    }
     bounds = ChildBounds(bounds, offset, *page, lo);
     offset = Child(p, lo);
   }

@@ -343,10 +343,10 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
     s = FlushRecord();
     if (!s.ok()) return s;
   }
-  std::string key_bytes;
-  s = MakeSeekKeyInto(key, order->key_spec, key_bytes);
-  if (!s.ok()) return s;
-  const std::string* bytes = &key_bytes;
+  std::string key_storage;
+  Result<std::string_view> key_view = SeekKeyView(key, order->key_spec, key_storage);
+  if (!key_view.ok()) return key_view.status();
+  const std::string_view* bytes = &*key_view;
   // The first seek of an open looks whether the order keeps our sequence:
   // in another program's, a seek by bytes would miss records.
   if (!order->sought) {

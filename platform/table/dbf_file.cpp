@@ -154,15 +154,9 @@ Result<bool> DbfFile::Reaches(RecNo recno) {
   return recno <= *count;
 }
 
-Status DbfFile::ReadRecord(RecNo recno, std::string& out) {
+Status DbfFile::ReadRecordAnyWay(RecNo recno, std::string& out) {
   const size_t length = header_.record_length;
-  if (out.size() != length) out.resize(length);
-  // The common case first: an exclusive file's record on disk, in the map.
-  if (buffered() && recno - 1 < header_.record_count && (pending_.empty() || recno < pending_first_) &&
-      RecordOffset(recno) + length <= mapped_size_) {
-    std::memcpy(out.data(), mapped_ + RecordOffset(recno), length);
-    return Status::Ok();
-  }
+  out.resize(length);
   Result<bool> within = Reaches(recno);
   if (!within.ok()) return within.status();
   if (recno == 0 || !*within) {

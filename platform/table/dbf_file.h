@@ -20,6 +20,7 @@
 // A DbfFile belongs to one work area, so to one thread.
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -63,7 +64,17 @@ class DbfFile {
   // Reads record `recno` (1-based) into `out` (resized to the record length).
   // Shared and read-only files take a record past the known count as a sign
   // of others' appends and re-read the count (ReadRecords, WriteRecord too).
-  Status ReadRecord(RecNo recno, std::string& out);
+  Status ReadRecord(RecNo recno, std::string& out) {
+    // The common case in line: an exclusive file's record on disk, in the map.
+    const size_t length = header_.record_length;
+    if (buffered() && recno - 1 < header_.record_count && out.size() == length &&
+        (pending_.empty() || recno < pending_first_) &&
+        RecordOffset(recno) + length <= mapped_size_) {
+      std::memcpy(out.data(), mapped_ + RecordOffset(recno), length);
+      return Status::Ok();
+    }
+    return ReadRecordAnyWay(recno, out);
+  }
   // Reads records first .. first + count - 1 into `out`, one after the
   // other, with one read where they are on disk: for passes over the whole
   // table (index builds), where one record at a time costs a system call each.
@@ -105,6 +116,7 @@ class DbfFile {
 
  private:
   DbfFile() = default;
+  Status ReadRecordAnyWay(RecNo recno, std::string& out);
   bool buffered() const { return mode_ == ShareMode::kExclusive; }
   uint64_t RecordOffset(RecNo recno) const {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;

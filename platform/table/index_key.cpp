@@ -79,12 +79,8 @@ Result<std::string> MakeSeekKey(const Value& value, const KeySpec& key_spec) {
   return Encode(value, key_spec, false);
 }
 
-Result<std::string_view> SeekKeyView(const Value& value, const KeySpec& key_spec,
-                                     std::string& storage) {
-  if (value.IsChar()) {  // the common case: the text itself, cut to the key
-    const std::string& s = value.AsString();
-    return std::string_view(s.data(), std::min(s.size(), static_cast<size_t>(key_spec.length)));
-  }
+Result<std::string_view> EncodedSeekKey(const Value& value, const KeySpec& key_spec,
+                                        std::string& storage) {
   Result<std::string> key = Encode(value, key_spec, false);
   if (!key.ok()) return key.status();
   storage = std::move(*key);

@@ -13,6 +13,7 @@
 // a shorter text matches by prefix.
 // Pure functions; any thread.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -40,8 +41,15 @@ Result<std::string> MakeIndexKey(const Value& value, const KeySpec& key_spec);
 Result<std::string> MakeSeekKey(const Value& value, const KeySpec& key_spec);
 // The same as a view: of the value's own text where it needs no encoding,
 // else of `storage`, which then holds the key.
-Result<std::string_view> SeekKeyView(const Value& value, const KeySpec& key_spec,
-                                     std::string& storage);
+Result<std::string_view> EncodedSeekKey(const Value& value, const KeySpec& key_spec,
+                                        std::string& storage);
+inline Result<std::string_view> SeekKeyView(const Value& value, const KeySpec& key_spec,
+                                            std::string& storage) {
+  if (!value.IsChar()) return EncodedSeekKey(value, key_spec, storage);
+  // The common case: the text itself, cut to the key.
+  const std::string& s = value.AsString();
+  return std::string_view(s.data(), std::min(s.size(), static_cast<size_t>(key_spec.length)));
+}
 
 // memcmp's answer (its sign) for keys: eight bytes at a time in line. The
 // searches compare keys of a few dozen bytes that mostly differ early, and

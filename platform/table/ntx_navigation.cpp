@@ -86,22 +86,23 @@ Result<bool> NtxIndex::DescendTo(AtOrAfter at_or_after, uint32_t* leaf) {
       Status sound = Sound(offset, *page, bounds);
       if (!sound.ok()) return sound;
     }
-    int lo = 0, hi = Count(p);
+    const unsigned count = static_cast<unsigned>(Count(p));
+    unsigned lo = 0, hi = count;
     while (lo < hi) {
-      const int mid = (lo + hi) / 2;
-      if (at_or_after(Item(p, mid))) {
+      const unsigned mid = (lo + hi) / 2;
+      if (at_or_after(p + ntx::Get16(p + 2 + 2 * size_t{mid}))) {  // Item(p, mid)
         hi = mid;
       } else {
         lo = mid + 1;
       }
     }
-    stack_.push_back({offset, lo});
+    stack_.push_back({offset, static_cast<int>(lo)});
     if (IsLeaf(p)) {
-      if (lo < Count(p)) return true;  // on an entry of the leaf already
+      if (lo < count) return true;  // on an entry of the leaf already
       break;
     }
-    bounds = ChildBounds(bounds, offset, *page, lo);
-    offset = Child(p, lo);
+    bounds = ChildBounds(bounds, offset, *page, static_cast<int>(lo));
+    offset = Child(p, static_cast<int>(lo));
   }
   return NormalizeForward();
 }

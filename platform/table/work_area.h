@@ -312,6 +312,7 @@ class WorkArea {
   // on, and how many entries after it were asked for.
   RecNo prefetch_from_ = 0;
   size_t prefetched_ = 0;
+  std::string seek_key_;  // a seek's encoded key, where it is not the text itself
   std::optional<std::string> scope_top_;
   std::optional<std::string> scope_bottom_;
   Filter filter_;

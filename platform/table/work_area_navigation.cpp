@@ -343,8 +343,7 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
     s = FlushRecord();
     if (!s.ok()) return s;
   }
-  std::string key_storage;
-  Result<std::string_view> key_view = SeekKeyView(key, order->key_spec, key_storage);
+  Result<std::string_view> key_view = SeekKeyView(key, order->key_spec, seek_key_);
   if (!key_view.ok()) return key_view.status();
   const std::string_view* bytes = &*key_view;
   // The first seek of an open looks whether the order keeps our sequence:
@@ -366,26 +365,27 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   }
   s = Load(r->recno);
   if (!s.ok()) return s;
+  found_ = r->found;  // the order's own answer for the record it found
   // Without filter and scope, a record not hidden as deleted is the answer.
   const bool plain = !filter_ && !scope_top_ && !scope_bottom_ &&
                      !(settings.deleted_hidden && deleted());
   if (!plain) {
+    const std::string sought(*bytes);  // a filter may seek with this area again
     Result<bool> settled = Settle(options.last ? -1 : +1);
+    if (!settled.ok() || !*settled) found_ = false;
     if (!settled.ok()) return settled.status();
     if (!*settled) {
       s = LoadEof();
       if (!s.ok()) return s;
       return false;
     }
-  }
-  if (recno_ == r->recno) {
-    found_ = r->found;  // the order's own answer for the record it found
-  } else {
-    // Hidden records were passed over: does the one we stand on still match?
-    const RecordView view(header(), record_, memo_.get(), recno_);
-    Result<std::optional<std::string>> current = orders_->KeyOf(*order, view);
-    if (!current.ok()) return current.status();
-    found_ = *current && (*current)->compare(0, bytes->size(), *bytes) == 0;
+    if (recno_ != r->recno) {
+      // Hidden records were passed over: does the one we stand on still match?
+      const RecordView view(header(), record_, memo_.get(), recno_);
+      Result<std::optional<std::string>> current = orders_->KeyOf(*order, view);
+      if (!current.ok()) return current.status();
+      found_ = *current && (*current)->compare(0, sought.size(), sought) == 0;
+    }
   }
   if (!found_ && !soft) {
     s = LoadEof();

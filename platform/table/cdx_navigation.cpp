@@ -26,6 +26,22 @@ void PrefetchBytes(const char* p, size_t size) {
   }
 }
 
+// The first of `count` entries for which `before` is false, where it is
+// true of those before that one and false of those after.
+template <typename Before>
+size_t FirstNotBefore(size_t count, Before before) {
+  size_t lo = 0, hi = count;
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    if (before(mid)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
 }  // namespace
 
 template <bool kWrite>
@@ -50,27 +66,38 @@ Status CdxTag::DescendAs(std::string_view key, RecNo recno, Target target,
     // The search jumps around the keys: ask for them all at once, so that
     // their cache misses overlap instead of following each other.
     PrefetchBytes(n.keys.data(), n.keys.size());
-    // First entry at or after (or, kPrefixUpper, after) the target.
-    size_t lo = 0, hi = n.count();
-    while (lo < hi) {
-      const size_t mid = (lo + hi) / 2;
-      bool before;
-      switch (target) {
-        case Target::kPrefixLower:
-          before = cdx::ComparePrefix(n.key_within(mid), key) < 0;
-          break;
-        case Target::kPrefixUpper:
-          before = cdx::ComparePrefix(n.key_within(mid), key) <= 0;
-          break;
-        default:
-          before = cdx::CompareEntry(n.key_within(mid), n.recnos[mid], key, recno) < 0;
-          break;
-      }
-      if (before) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
+    // First entry at or after (or, kPrefixUpper, after) the target: the
+    // comparisons of ComparePrefix and CompareEntry, with what does not
+    // change between entries worked out once.
+    const size_t klen = static_cast<size_t>(n.key_length);
+    const size_t common = std::min(klen, key.size());
+    const uint8_t* const keys = reinterpret_cast<const uint8_t*>(n.keys.data());
+    const uint8_t* const sought = reinterpret_cast<const uint8_t*>(key.data());
+    size_t lo = 0;
+    switch (target) {
+      case Target::kPrefixLower:
+        if (key.size() > klen) {
+          // Longer than the entries: after every entry that is its prefix.
+          lo = FirstNotBefore(n.count(), [&](size_t i) {
+            return CompareKeyBytes(keys + i * klen, sought, common) <= 0;
+          });
+        } else {
+          lo = FirstNotBefore(n.count(), [&](size_t i) {
+            return CompareKeyBytes(keys + i * klen, sought, common) < 0;
+          });
+        }
+        break;
+      case Target::kPrefixUpper:
+        lo = FirstNotBefore(n.count(), [&](size_t i) {
+          return CompareKeyBytes(keys + i * klen, sought, common) <= 0;
+        });
+        break;
+      default:
+        lo = FirstNotBefore(n.count(), [&](size_t i) {
+          const int c = CompareKeyBytes(keys + i * klen, sought, common);
+          return c < 0 || (c == 0 && n.recnos[i] < recno);
+        });
+        break;
     }
     if (n.leaf()) {
       path->push_back({page, lo});

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/table/big_buffer.h"
@@ -137,6 +139,23 @@ std::optional<LeafFields> ReadLeafFields(const uint8_t* page, int key_length, si
   } else if (n == 1) {
     to[0] = from[0];
   }
+}
+
+// `n` bytes of `fill`, in line, sixteen to a store: a leaf's few kB of
+// keys, for which memset picks a string instruction that counts a step
+// per byte.
+void FillKeys(char* to, size_t n, char fill) {
+  if (n < 16) {
+    for (size_t i = 0; i < n; ++i) to[i] = fill;
+    return;
+  }
+  using Block = char __attribute__((vector_size(16)));
+  Block block;
+  for (int i = 0; i < 16; ++i) block[i] = fill;
+  size_t i = 0;
+#pragma GCC unroll 4
+  for (; i + 16 <= n; i += 16) std::memcpy(to + i, &block, 16);
+  if (i < n) std::memcpy(to + n - 16, &block, 16);
 }
 
 // Entry `j` of a leaf page whose entries are `entry_bytes` long.
@@ -308,6 +327,64 @@ void FreeKeyBytes(void* p, size_t bytes) {
   pool.free[cls].push_back(p);
 }
 
+size_t KeyBlockBytes(size_t bytes) {
+  const size_t cls = (bytes + kKeyStep - 1) / kKeyStep;
+  return cls > kKeyClasses ? bytes : cls * kKeyStep;
+}
+
+void NodeKeys::Regrow(size_t n) {
+  const size_t capacity = KeyBlockBytes(n);
+  char* bytes = static_cast<char*>(AllocateKeyBytes(capacity));
+  if (size_ > 0) std::memcpy(bytes, data_, size_);
+  FreeKeyBytes(data_, capacity_);
+  data_ = bytes;
+  capacity_ = capacity;
+}
+
+void NodeKeys::resize(size_t n, char fill) {
+  if (n > size_) {
+    reserve(n);
+    std::memset(data_ + size_, fill, n - size_);
+  }
+  size_ = n;
+}
+
+void NodeKeys::insert(size_t at, const char* p, size_t n) {
+  if (at > size_) throw std::out_of_range("NodeKeys::insert");
+  if (n == 0) return;
+  if (p >= data_ && p < data_ + size_) {
+    // Bytes of its own: moving the others first would move them too.
+    const std::string copy(p, n);
+    insert(at, copy.data(), n);
+    return;
+  }
+  // Doubling, so that inserts one by one stay cheap.
+  if (size_ + n > capacity_) Regrow(std::max(size_ + n, 2 * capacity_));
+  std::memmove(data_ + at + n, data_ + at, size_ - at);
+  std::memcpy(data_ + at, p, n);
+  size_ += n;
+}
+
+void NodeKeys::erase(size_t at, size_t n) {
+  if (at > size_) throw std::out_of_range("NodeKeys::erase");
+  n = std::min(n, size_ - at);
+  if (n == 0) return;
+  std::memmove(data_ + at, data_ + at + n, size_ - at - n);
+  size_ -= n;
+}
+
+void NodeKeys::replace(size_t at, size_t n, std::string_view s) {
+  if (at > size_) throw std::out_of_range("NodeKeys::replace");
+  n = std::min(n, size_ - at);
+  if (s.size() == n) {
+    if (n > 0) std::memmove(data_ + at, s.data(), n);
+    return;
+  }
+  const std::string copy(s);
+  erase(at, n);
+  insert(at, copy.data(), copy.size());
+}
+
 void Node::Insert(size_t i, std::string_view key, RecNo recno, uint32_t child) {
   key_bytes = -1;
   keys.insert(i * key_length, key.data(), key_length);
@@ -329,7 +406,7 @@ void Node::MoveTail(size_t i, Node* to) {
   const size_t moved = count() - i;
   to->keys.reserve(to->keys.size() + (moved + kInsertRoom) * static_cast<size_t>(key_length));
   to->recnos.reserve(to->recnos.size() + moved + kInsertRoom);
-  to->keys.append(keys, i * key_length, std::string::npos);
+  to->keys.append(std::string_view(keys).substr(i * key_length));
   keys.resize(i * key_length);
   to->recnos.insert(to->recnos.end(), recnos.begin() + static_cast<ptrdiff_t>(i), recnos.end());
   recnos.resize(i);
@@ -338,6 +415,15 @@ void Node::MoveTail(size_t i, Node* to) {
                         children.end());
     children.resize(i);
   }
+}
+
+// What DecodeNode answers for a page it refuses: the node is left empty,
+// none of its bytes unwritten.
+[[gnu::cold, gnu::noinline]] Status Refuse(Node* node, const char* what) {
+  node->keys.clear();
+  node->recnos.clear();
+  node->children.clear();
+  return Status::Corruption(what);
 }
 
 template <bool kJudge>
@@ -350,19 +436,17 @@ Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) 
   // Room for a few inserts: growing the keys later would copy them into a
   // new block, and blocks this size are slow to get from the allocator.
   node->keys.reserve((count + kInsertRoom) * key_length);
-  // Filled beforehand: the trailing counts of the leaf entries stand for
-  // these bytes, which then need no store of their own.
-  node->keys.assign(count * key_length, fill);
+  node->keys.resize_for_overwrite(count * key_length);
   node->recnos.reserve(count + kInsertRoom);
   node->recnos.resize(count);
   node->children.clear();
   if (node->attributes > (kAttrLeaf | kAttrRoot)) {
-    return Status::Corruption("index node with unknown attributes");
+    return Refuse(node, "index node with unknown attributes");
   }
   const size_t klen = static_cast<size_t>(key_length);
   if (!node->leaf()) {
     const size_t entry = klen + 8;
-    if (count * entry > kInteriorSpace) return Status::Corruption("index node overfull");
+    if (count * entry > kInteriorSpace) return Refuse(node, "index node overfull");
     node->children.resize(count);
     node->ascending = true;
     for (size_t i = 0; i < count; ++i) {
@@ -372,41 +456,64 @@ Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) 
       node->recnos[i] = Get32Big(e + klen);
       node->children[i] = Get32Big(e + klen + 4);
       if (node->children[i] % kPageSize != 0 || node->children[i] == 0) {
-        return Status::Corruption("index node with a bad child page");
+        return Refuse(node, "index node with a bad child page");
       }
     }
     return Status::Ok();
   }
   const std::optional<LeafFields> fields = ReadLeafFields(page, key_length, count);
-  if (!fields) return Status::Corruption("index leaf with a bad layout");
-  const uint32_t recno_mask = fields->recno_mask;
-  const uint32_t dup_mask = LowBits(fields->dup_bits);
-  const uint32_t trail_mask = LowBits(fields->trail_bits);
-  const int recno_bits = fields->recno_bits;
-  const int dup_bits = fields->dup_bits;
-  const int entry_bytes = fields->entry_bytes;
-  size_t key_end = kPageSize;  // key bytes grow downwards from here
-  const size_t table_end = kLeafHeaderSize + count * entry_bytes;
-  char* out = node->keys.data();
+  if (!fields) return Refuse(node, "index leaf with a bad layout");
+  const uint64_t recno_mask = fields->recno_mask;
+  const size_t dup_mask = LowBits(fields->dup_bits);
+  const size_t trail_mask = LowBits(fields->trail_bits);
+  const int dup_shift = fields->recno_bits;
+  const int trail_shift = fields->recno_bits + fields->dup_bits;
+  const size_t entry_bytes = static_cast<size_t>(fields->entry_bytes);
+  const uint64_t entry_mask =
+      entry_bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * entry_bytes)) - 1;
+  // Entries whose 8-byte load stays inside the page; the rest one by one.
+  const size_t loadable = std::min(count, (kPageSize - kLeafHeaderSize - 8) / entry_bytes + 1);
+  const uint8_t* table = page + kLeafHeaderSize;
+  // The key bytes grow downwards from the page's end towards the entry
+  // table (which ReadLeafFields found inside the page).
+  const size_t room = kPageSize - (kLeafHeaderSize + count * entry_bytes);
+  const char* const page_end = reinterpret_cast<const char*>(page) + kPageSize;
+  RecNo* const recnos = node->recnos.data();
+  char* k = node->keys.data();
+  // Filled beforehand: the trailing counts of the entries stand for these
+  // bytes, which then need no store of their own.
+  FillKeys(k, count * klen, fill);
+  // A leaf's first key has none before it to share bytes with.
+  if (count > 0 && ((ReadEntry(page, 0, fields->entry_bytes) >> dup_shift) & dup_mask) != 0) {
+    return Refuse(node, "index leaf entry with bad counts");
+  }
+  size_t used = 0;  // key bytes of the entries so far
   bool ascending = true;
   size_t before_end = 0;  // where the key before this one has only fill left
-  for (size_t i = 0; i < count; ++i) {
-    const uint64_t v = ReadEntry(page, i, entry_bytes);
-    const size_t dup = (v >> recno_bits) & dup_mask;
-    const size_t trail = (v >> (recno_bits + dup_bits)) & trail_mask;
-    node->recnos[i] = static_cast<RecNo>(v & recno_mask);
-    if (dup + trail > klen || (i == 0 && dup != 0)) {
-      return Status::Corruption("index leaf entry with bad counts");
+  for (size_t i = 0; i < count; ++i, k += klen) {
+    uint64_t v;
+    if (i < loadable) [[likely]] {
+      static_assert(std::endian::native == std::endian::little);
+      std::memcpy(&v, table + i * entry_bytes, 8);
+      v &= entry_mask;
+    } else {
+      v = ReadEntry(page, i, fields->entry_bytes);
     }
+    const size_t dup = (v >> dup_shift) & dup_mask;
+    const size_t trail = (v >> trail_shift) & trail_mask;
+    const RecNo recno = static_cast<RecNo>(v & recno_mask);
+    const size_t stored = klen - dup - trail;  // wraps where the counts do not fit
+    used += stored;
     // Record number 0 is the walk's end: taken as an entry, it would cut
     // every walk short there without a word.
-    if (node->recnos[i] == 0) return Status::Corruption("index leaf entry without a record");
-    const size_t stored = klen - dup - trail;
-    if (key_end < table_end + stored) return Status::Corruption("index leaf keys overlap");
-    key_end -= stored;
-    char* k = out + i * klen;
+    if (dup + trail > klen || recno == 0 || used > room) [[unlikely]] {
+      if (dup + trail > klen) return Refuse(node, "index leaf entry with bad counts");
+      if (recno == 0) return Refuse(node, "index leaf entry without a record");
+      return Refuse(node, "index leaf keys overlap");
+    }
+    recnos[i] = recno;
     CopyFew(k, k - klen, dup);
-    CopyFew(k + dup, reinterpret_cast<const char*>(page) + key_end, stored);
+    CopyFew(k + dup, page_end - used, stored);
     // The keys agree on their first `dup` bytes, and past both their stored
     // bytes lies fill: the sequence shows in between, as a rule at once.
     if constexpr (!kJudge) continue;
@@ -427,10 +534,10 @@ Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) 
   // The free space is where a change of the page puts new key bytes: one
   // that disagrees with the entries would have it overwrite keys or leave
   // holes.
-  if (Get16(page + 12) != key_end - table_end) {
-    return Status::Corruption("index leaf whose free space disagrees with its keys");
+  if (Get16(page + 12) != room - used) {
+    return Refuse(node, "index leaf whose free space disagrees with its keys");
   }
-  node->key_bytes = static_cast<int>(kPageSize - key_end);
+  node->key_bytes = static_cast<int>(used);
   return Status::Ok();
 }
 

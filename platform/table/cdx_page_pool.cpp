@@ -96,8 +96,7 @@ Result<CdxTag::Node*> CdxTag::Fetch(uint32_t page) {
   return &(*c)->node;
 }
 
-Result<CdxTag::CachedNode*> CdxTag::FetchCached(uint32_t page) {
-  if (CachedNode* hit = cache_.find(page)) return hit;
+Result<CdxTag::CachedNode*> CdxTag::ReadPage(uint32_t page) {
   if (page == 0 || page % cdx::kPageSize != 0 || page == kNoPage) {
     return Status::Corruption(shared_->file.path().string() + ": bad index page pointer");
   }

@@ -170,7 +170,12 @@ class CdxTag final : public IndexOrder {
   }
   void EvictLeaves();
   Result<Node*> Fetch(uint32_t page);
-  Result<CachedNode*> FetchCached(uint32_t page);
+  Result<CachedNode*> FetchCached(uint32_t page) {
+    if (CachedNode* hit = cache_.find(page)) return hit;
+    return ReadPage(page);
+  }
+  // FetchCached of a page not in the cache.
+  Result<CachedNode*> ReadPage(uint32_t page);
   Result<uint32_t> NewNode(uint16_t attributes, Node** node);
   void MarkDirty(uint32_t page);
   // Keeps `bytes`, just written as `page`, as the page's bytes in blocks_.
@@ -360,6 +365,12 @@ class CdxTag final : public IndexOrder {
 // moves the counter only after its last page.
 template <typename T, typename Op>
 Result<T> CdxTag::Read(Op op) {
+  // Exclusive and sound: no lock to take and nothing to read again, as
+  // Begin would answer.
+  if (shared_->exclusive && stale_.ok() && interrupted_.ok() &&
+      cache_bytes_ <= cdx::kCacheBudget) {
+    return op();
+  }
   if (!shared_->exclusive && shared_->optimistic_reads && !cache_.empty() &&
       seen_epoch_ == shared_->epoch) {
     if (cdx::MarkUnchanged(shared_)) {

@@ -20,8 +20,10 @@ using ntx::Put32;
 constexpr size_t kParallelSortFrom = 50000;
 
 // Records of the bulk load are a whole number of 8-byte words (zero padded),
-// so that they move and compare a word at a time.
+// so that they move and compare a word at a time; unrolled, since a loop
+// over a record's few words costs five instructions a word.
 inline void CopyRecord(uint8_t* to, const uint8_t* from, size_t words) {
+#pragma GCC unroll 8
   for (size_t w = 0; w < words; ++w) std::memcpy(to + 8 * w, from + 8 * w, 8);
 }
 

@@ -36,6 +36,29 @@ inline bool RecordLess(const uint8_t* a, const uint8_t* b, size_t first_word, si
   return false;
 }
 
+// The first byte from `from` on where the `n` records of `data` do not all
+// agree (`width` when they agree on every one); they agree on the bytes
+// before `from`. Eight bytes of each record at a time: names of one stem
+// agree on several bytes in a row, and a radix pass over each of them
+// would find one value only.
+inline size_t FirstDifference(const uint8_t* data, size_t n, size_t width, size_t from) {
+  for (size_t at = from; at < width; at += 8) {
+    // The last eight bytes of a record end the window: bytes before `at`
+    // agree, so only those from `at` on can differ.
+    const size_t window = std::min(at, width - 8);
+    uint64_t first, differ = 0;
+    std::memcpy(&first, data + window, 8);
+    for (size_t i = 1; i < n; ++i) {
+      uint64_t w;
+      std::memcpy(&w, data + i * width + window, 8);
+      differ |= w ^ first;
+    }
+    // The lowest byte in memory order differs first (little-endian load).
+    if (differ != 0) return window + static_cast<size_t>(__builtin_ctzll(differ)) / 8;
+  }
+  return width;
+}
+
 // Sorts `n` records of `words` 8-byte words by byte value from byte `depth`
 // on; the records agree on the bytes before. They are in `data`; `other` is
 // as large and free to use. The result ends in `data` when `in_data`, else in
@@ -58,8 +81,8 @@ void SortRecordsOf(uint8_t* data, uint8_t* other, size_t n, size_t words_given, 
       low = std::min<size_t>(low, b);
       high = std::max<size_t>(high, b);
     }
-    if (low == high) {  // one byte value throughout: look at the next byte
-      ++depth;
+    if (low == high) {  // one byte value throughout: on to the next that differs
+      depth = FirstDifference(data, n, width, depth + 1);
       continue;
     }
     size_t starts[256];

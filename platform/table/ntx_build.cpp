@@ -75,6 +75,7 @@ void SortRecordsOf(uint8_t* data, uint8_t* other, size_t n, size_t words_given, 
     size_t counts[256] = {};
     // The byte values met: the passes over the groups cover only them.
     size_t low = 255, high = 0;
+#pragma GCC unroll 4
     for (size_t i = 0; i < n; ++i) {
       const uint8_t b = data[i * width + depth];
       ++counts[b];
@@ -92,6 +93,7 @@ void SortRecordsOf(uint8_t* data, uint8_t* other, size_t n, size_t words_given, 
       starts[b] = fill[b] = sum;
       sum += counts[b];
     }
+#pragma GCC unroll 2
     for (size_t i = 0; i < n; ++i) {
       const uint8_t* r = data + i * width;
       CopyRecord(other + fill[r[depth]]++ * width, r, words);
@@ -364,7 +366,6 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
                    records.data() + record * width);
       }
       const uint32_t rightmost = leaves ? 0 : children[child++];
-      std::memset(out.data() + used, 0, kPageSize);
       FillPage(out.data() + used, items.data(), static_cast<int>(page_keys), rightmost);
       used += kPageSize;
       if (used == kWriteChunk) write_out();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -146,13 +147,16 @@ inline void LayRecord(uint8_t* r, std::string_view key, size_t ks, RecNo recno, 
 template <size_t W>
 inline void LayWholeKey(uint8_t* r, const char* key, size_t ks, RecNo recno, uint64_t invert) {
   uint64_t record[W] = {};
+  // `whole` is W - 1 or W - 2: the words before are all key.
   const size_t whole = ks / 8;
 #pragma GCC unroll 8
-  for (size_t w = 0; w < W; ++w) {
-    if (w < whole) {
-      std::memcpy(&record[w], key + 8 * w, 8);
-      record[w] ^= invert;
-    }
+  for (size_t w = 0; w + 2 < W; ++w) {
+    std::memcpy(&record[w], key + 8 * w, 8);
+    record[w] ^= invert;
+  }
+  if (whole == W - 1) {
+    std::memcpy(&record[W - 2], key + 8 * (W - 2), 8);
+    record[W - 2] ^= invert;
   }
   if (const size_t rest = ks % 8; rest != 0) {
     uint64_t last;
@@ -298,9 +302,9 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   }
   auto write_item = [&](uint8_t* it, uint32_t child, const uint8_t* record) {
     Put32(it, child);
-    Put32(it + 4, static_cast<uint32_t>(record[ks]) << 24 |
-                      static_cast<uint32_t>(record[ks + 1]) << 16 |
-                      static_cast<uint32_t>(record[ks + 2]) << 8 | record[ks + 3]);
+    uint32_t number;  // big-endian in the record
+    std::memcpy(&number, record + ks, 4);
+    Put32(it + 4, __builtin_bswap32(number));
     std::memcpy(it + ntx::kItemHeader, record, ks);
   };
 
@@ -336,12 +340,13 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   Status s = WriteHeader(true);
   // Pages go out a few megabytes at a time from one buffer that stays in
   // the processor's cache, not from one buffer of the whole tree.
+  // Every page FillPage makes whole before it goes out: left uninitialised.
   constexpr size_t kWriteChunk = size_t{4} << 20;
-  std::vector<uint8_t> out(kWriteChunk);
+  const std::unique_ptr<uint8_t[]> out(new uint8_t[kWriteChunk]);
   size_t used = 0;
   uint64_t written = 0;
   auto write_out = [&] {
-    if (s.ok() && used > 0) s = file_.WriteAt(kPageSize + written, out.data(), used);
+    if (s.ok() && used > 0) s = file_.WriteAt(kPageSize + written, out.get(), used);
     written += used;
     used = 0;
   };
@@ -366,7 +371,7 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
                    records.data() + record * width);
       }
       const uint32_t rightmost = leaves ? 0 : children[child++];
-      FillPage(out.data() + used, items.data(), static_cast<int>(page_keys), rightmost);
+      FillPage(out.get() + used, items.data(), static_cast<int>(page_keys), rightmost);
       used += kPageSize;
       if (used == kWriteChunk) write_out();
       up_children.push_back(static_cast<uint32_t>(next_page));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,10 @@ using ntx::Put32;
 constexpr size_t kParallelSortFrom = 50000;
 
 // Records of the bulk load are a whole number of 8-byte words (zero padded),
-// so that they move and compare a word at a time.
+// so that they move and compare a word at a time; unrolled, since a loop
+// over a record's few words costs five instructions a word.
 inline void CopyRecord(uint8_t* to, const uint8_t* from, size_t words) {
+#pragma GCC unroll 8
   for (size_t w = 0; w < words; ++w) std::memcpy(to + 8 * w, from + 8 * w, 8);
 }
 
@@ -32,6 +35,29 @@ inline bool RecordLess(const uint8_t* a, const uint8_t* b, size_t first_word, si
     if (x != y) return x < y;
   }
   return false;
+}
+
+// The first byte from `from` on where the `n` records of `data` do not all
+// agree (`width` when they agree on every one); they agree on the bytes
+// before `from`. Eight bytes of each record at a time: names of one stem
+// agree on several bytes in a row, and a radix pass over each of them
+// would find one value only.
+inline size_t FirstDifference(const uint8_t* data, size_t n, size_t width, size_t from) {
+  for (size_t at = from; at < width; at += 8) {
+    // The last eight bytes of a record end the window: bytes before `at`
+    // agree, so only those from `at` on can differ.
+    const size_t window = std::min(at, width - 8);
+    uint64_t first, differ = 0;
+    std::memcpy(&first, data + window, 8);
+    for (size_t i = 1; i < n; ++i) {
+      uint64_t w;
+      std::memcpy(&w, data + i * width + window, 8);
+      differ |= w ^ first;
+    }
+    // The lowest byte in memory order differs first (little-endian load).
+    if (differ != 0) return window + static_cast<size_t>(__builtin_ctzll(differ)) / 8;
+  }
+  return width;
 }
 
 // Sorts `n` records of `words` 8-byte words by byte value from byte `depth`
@@ -50,14 +76,15 @@ void SortRecordsOf(uint8_t* data, uint8_t* other, size_t n, size_t words_given, 
     size_t counts[256] = {};
     // The byte values met: the passes over the groups cover only them.
     size_t low = 255, high = 0;
+#pragma GCC unroll 4
     for (size_t i = 0; i < n; ++i) {
       const uint8_t b = data[i * width + depth];
       ++counts[b];
       low = std::min<size_t>(low, b);
       high = std::max<size_t>(high, b);
     }
-    if (low == high) {  // one byte value throughout: look at the next byte
-      ++depth;
+    if (low == high) {  // one byte value throughout: on to the next that differs
+      depth = FirstDifference(data, n, width, depth + 1);
       continue;
     }
     size_t starts[256];
@@ -67,6 +94,7 @@ void SortRecordsOf(uint8_t* data, uint8_t* other, size_t n, size_t words_given, 
       starts[b] = fill[b] = sum;
       sum += counts[b];
     }
+#pragma GCC unroll 2
     for (size_t i = 0; i < n; ++i) {
       const uint8_t* r = data + i * width;
       CopyRecord(other + fill[r[depth]]++ * width, r, words);
@@ -94,41 +122,114 @@ void SortRecordsOf(uint8_t* data, uint8_t* other, size_t n, size_t words_given, 
   if (!in_data) std::memcpy(other, data, n * width);
 }
 
-void SortRecords(uint8_t* data, uint8_t* other, size_t n, size_t words, size_t depth,
-                 bool in_data) {
-  // Keys up to 60 bytes, most of them, at a width known at compile time.
-  switch (words) {
-    case 1: return SortRecordsOf<1>(data, other, n, words, depth, in_data);
-    case 2: return SortRecordsOf<2>(data, other, n, words, depth, in_data);
-    case 3: return SortRecordsOf<3>(data, other, n, words, depth, in_data);
-    case 4: return SortRecordsOf<4>(data, other, n, words, depth, in_data);
-    case 5: return SortRecordsOf<5>(data, other, n, words, depth, in_data);
-    case 6: return SortRecordsOf<6>(data, other, n, words, depth, in_data);
-    case 7: return SortRecordsOf<7>(data, other, n, words, depth, in_data);
-    case 8: return SortRecordsOf<8>(data, other, n, words, depth, in_data);
-    default: return SortRecordsOf<0>(data, other, n, words, depth, in_data);
+// Entry i as a record of `width` bytes at `r`: its key (inverted when
+// `invert`), the big-endian record number, zero bytes. The key is taken as
+// `ks` bytes, cut or padded with blanks.
+inline void LayRecord(uint8_t* r, std::string_view key, size_t ks, RecNo recno, size_t width,
+                      bool invert) {
+  const size_t len = std::min(key.size(), ks);
+  std::memcpy(r, key.data(), len);
+  std::memset(r + len, ' ', ks - len);
+  if (invert) {
+    for (size_t b = 0; b < ks; ++b) r[b] = static_cast<uint8_t>(~r[b]);
   }
+  r[ks] = static_cast<uint8_t>(recno >> 24);
+  r[ks + 1] = static_cast<uint8_t>(recno >> 16);
+  r[ks + 2] = static_cast<uint8_t>(recno >> 8);
+  r[ks + 3] = static_cast<uint8_t>(recno);
+  std::memset(r + ks + 4, 0, width - ks - 4);
 }
 
-// SortRecords from byte 0 with the result in `data`, the groups of the
-// first distinguishing byte sorted by several threads: the groups are
-// disjoint ranges of both buffers, so the threads share nothing else.
-void SortRecordsParallel(uint8_t* data, uint8_t* other, size_t n, size_t words) {
+// LayRecord for a key of exactly `ks` bytes, eight or more, in whole-word
+// moves: the record is made in `W` words and stored at once. The key's
+// last bytes come from the word that ends with them, so nothing past the
+// key is read.
+template <size_t W>
+inline void LayWholeKey(uint8_t* r, const char* key, size_t ks, RecNo recno, uint64_t invert) {
+  uint64_t record[W] = {};
+  // `whole` is W - 1 or W - 2: the words before are all key.
+  const size_t whole = ks / 8;
+#pragma GCC unroll 8
+  for (size_t w = 0; w + 2 < W; ++w) {
+    std::memcpy(&record[w], key + 8 * w, 8);
+    record[w] ^= invert;
+  }
+  if (whole == W - 1) {
+    std::memcpy(&record[W - 2], key + 8 * (W - 2), 8);
+    record[W - 2] ^= invert;
+  }
+  if (const size_t rest = ks % 8; rest != 0) {
+    uint64_t last;
+    std::memcpy(&last, key + ks - 8, 8);
+    record[whole] = (last ^ invert) >> (8 * (8 - rest));  // little-endian: the low bytes
+  }
+  const uint32_t number = __builtin_bswap32(recno);
+  std::memcpy(reinterpret_cast<uint8_t*>(record) + ks, &number, 4);
+  std::memcpy(r, record, W * 8);
+}
+
+// The entries as records sorted into `data` (see RebuildLocked); `other` is
+// as large and free to use. From kParallelSortFrom entries on, the records
+// are laid out straight into the groups of their first distinguishing byte,
+// which several threads then sort: the groups are disjoint ranges of both
+// buffers, so the threads share nothing else.
+template <size_t W>
+void SortEntriesOf(const FlatEntries& entries, size_t ks, bool invert, uint8_t* data,
+                   uint8_t* other, size_t words_given) {
+  const size_t words = W != 0 ? W : words_given;
   const size_t width = words * 8;
+  const size_t n = entries.size();
+  const size_t kl = entries.key_length;
+  const char* keys = entries.keys.data();
+  const RecNo* recnos = entries.recnos.data();
+  const bool whole = kl == ks && ks >= 8;
+  const uint64_t inverted = invert ? ~uint64_t{0} : 0;
+  auto lay = [=](size_t i, uint8_t* to) {
+    if constexpr (W >= 2) {  // a key of eight bytes and its number need two words
+      if (whole) return LayWholeKey<W>(to, keys + i * kl, ks, recnos[i], inverted);
+    }
+    LayRecord(to, std::string_view(keys + i * kl, kl), ks, recnos[i], width, invert);
+  };
+  auto lay_all = [&] {
+    for (size_t i = 0; i < n; ++i) lay(i, data + i * width);
+  };
   if (n < kParallelSortFrom || BulkSortThreads() == 1) {
-    SortRecords(data, other, n, words, 0, true);
+    lay_all();
+    SortRecordsOf<W>(data, other, n, words, 0, true);
     return;
   }
-  // Every record alike: nothing moves, and `data` holds the result.
-  (void)SplitAndSortOnThreads(
-      n, width, [data, width](size_t i, size_t depth) { return data[i * width + depth]; },
-      [data, other, width, words](size_t i, size_t slot) {
-        CopyRecord(other + slot * width, data + i * width, words);
-      },
+  // Byte `depth` of record i, as LayRecord makes it.
+  auto byte = [=](size_t i, size_t depth) -> uint8_t {
+    if (depth < ks) {
+      const uint8_t b = depth < kl ? static_cast<uint8_t>(keys[i * kl + depth]) : ' ';
+      return invert ? static_cast<uint8_t>(~b) : b;
+    }
+    if (depth < ks + 4) return static_cast<uint8_t>(recnos[i] >> (8 * (ks + 3 - depth)));
+    return 0;
+  };
+  const bool split = SplitAndSortOnThreads(
+      n, width, byte, [other, width, lay](size_t i, size_t slot) { lay(i, other + slot * width); },
       [&](size_t start, size_t count, size_t depth) {
         const size_t at = start * width;
-        SortRecords(other + at, data + at, count, words, depth, false);
+        SortRecordsOf<W>(other + at, data + at, count, words, depth, false);
       });
+  if (!split) lay_all();  // every record alike: in the entries' order
+}
+
+void SortEntries(const FlatEntries& entries, size_t ks, bool invert, uint8_t* data,
+                 uint8_t* other, size_t words) {
+  // Keys up to 60 bytes, most of them, at a width known at compile time.
+  switch (words) {
+    case 1: return SortEntriesOf<1>(entries, ks, invert, data, other, words);
+    case 2: return SortEntriesOf<2>(entries, ks, invert, data, other, words);
+    case 3: return SortEntriesOf<3>(entries, ks, invert, data, other, words);
+    case 4: return SortEntriesOf<4>(entries, ks, invert, data, other, words);
+    case 5: return SortEntriesOf<5>(entries, ks, invert, data, other, words);
+    case 6: return SortEntriesOf<6>(entries, ks, invert, data, other, words);
+    case 7: return SortEntriesOf<7>(entries, ks, invert, data, other, words);
+    case 8: return SortEntriesOf<8>(entries, ks, invert, data, other, words);
+    default: return SortEntriesOf<0>(entries, ks, invert, data, other, words);
+  }
 }
 
 }  // namespace
@@ -176,27 +277,11 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   const size_t width = words * 8;
   const size_t n = entries.size();
   BigBuffer records(n * width);
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t* r = records.data() + i * width;
-    const std::string_view key = entries.key(i);
-    const size_t len = std::min(key.size(), ks);
-    std::memcpy(r, key.data(), len);
-    std::memset(r + len, ' ', ks - len);
-    if (descending_) {
-      for (size_t b = 0; b < ks; ++b) r[b] = static_cast<uint8_t>(~r[b]);
-    }
-    const RecNo recno = entries.recnos[i];
-    r[ks] = static_cast<uint8_t>(recno >> 24);
-    r[ks + 1] = static_cast<uint8_t>(recno >> 16);
-    r[ks + 2] = static_cast<uint8_t>(recno >> 8);
-    r[ks + 3] = static_cast<uint8_t>(recno);
-    std::memset(r + ks + 4, 0, width - ks - 4);
-  }
-  entries = {};
   {
     BigBuffer scratch(records.size());
-    SortRecordsParallel(records.data(), scratch.data(), n, words);
+    SortEntries(entries, ks, descending_, records.data(), scratch.data(), words);
   }
+  entries = {};
   size_t count = n;
   if (unique_ && n > 1) {
     // Equal keys sort by record number: keep the first of each run.
@@ -217,9 +302,9 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   }
   auto write_item = [&](uint8_t* it, uint32_t child, const uint8_t* record) {
     Put32(it, child);
-    Put32(it + 4, static_cast<uint32_t>(record[ks]) << 24 |
-                      static_cast<uint32_t>(record[ks + 1]) << 16 |
-                      static_cast<uint32_t>(record[ks + 2]) << 8 | record[ks + 3]);
+    uint32_t number;  // big-endian in the record
+    std::memcpy(&number, record + ks, 4);
+    Put32(it + 4, __builtin_bswap32(number));
     std::memcpy(it + ntx::kItemHeader, record, ks);
   };
 
@@ -255,12 +340,13 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
   Status s = WriteHeader(true);
   // Pages go out a few megabytes at a time from one buffer that stays in
   // the processor's cache, not from one buffer of the whole tree.
+  // Every page FillPage makes whole before it goes out: left uninitialised.
   constexpr size_t kWriteChunk = size_t{4} << 20;
-  std::vector<uint8_t> out(kWriteChunk);
+  const std::unique_ptr<uint8_t[]> out(new uint8_t[kWriteChunk]);
   size_t used = 0;
   uint64_t written = 0;
   auto write_out = [&] {
-    if (s.ok() && used > 0) s = file_.WriteAt(kPageSize + written, out.data(), used);
+    if (s.ok() && used > 0) s = file_.WriteAt(kPageSize + written, out.get(), used);
     written += used;
     used = 0;
   };
@@ -285,8 +371,7 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
                    records.data() + record * width);
       }
       const uint32_t rightmost = leaves ? 0 : children[child++];
-      std::memset(out.data() + used, 0, kPageSize);
-      FillPage(out.data() + used, items.data(), static_cast<int>(page_keys), rightmost);
+      FillPage(out.get() + used, items.data(), static_cast<int>(page_keys), rightmost);
       used += kPageSize;
       if (used == kWriteChunk) write_out();
       up_children.push_back(static_cast<uint32_t>(next_page));

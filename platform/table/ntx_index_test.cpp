@@ -668,6 +668,59 @@ TEST(NtxRebuildTest, BulkLoadSortsKeysOfEveryLengthAndByte) {
   }
 }
 
+// Enough entries to be laid out and sorted on threads: keys given shorter
+// and longer than the order's (padded with blanks, cut), keys that all
+// agree (their record numbers split them), and entries alike in every byte.
+TEST(NtxRebuildTest, BulkLoadOnThreadsCutsAndPadsKeys) {
+  TempDir dir;
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  constexpr RecNo kEntries = 60000;
+  struct Case {
+    int length;
+    int given;  // the length of the keys given
+    int distinct;  // 0: one key throughout
+    bool same_record;
+  };
+  const Case cases[] = {{3, 9, 300, false},   {12, 20, 3000, false}, {29, 37, 3000, false},
+                        {64, 40, 3000, false}, {30, 5, 300, false},  {ntx::kMaxKeySize, 300, 3000, false},
+                        {29, 29, 0, false},    {12, 12, 0, true}};
+  for (const Case& c : cases) {
+    for (const bool descending : {false, true}) {
+      SCOPED_TRACE("key length " + std::to_string(c.length) + ", given " +
+                   std::to_string(c.given) + (descending ? ", descending" : ""));
+      std::vector<std::string> pool;
+      for (int i = 0; i < std::max(c.distinct, 1); ++i) {
+        std::string k(static_cast<size_t>(c.given), '\0');
+        for (char& ch : k) ch = static_cast<char>(rng());
+        pool.push_back(k);
+      }
+      FlatEntries given;
+      given.key_length = static_cast<size_t>(c.given);
+      std::vector<Entry> model;
+      for (RecNo r = 1; r <= kEntries; ++r) {
+        const std::string& k = pool[rng() % pool.size()];
+        // Numbers past 2^24, so that each of their bytes differs somewhere.
+        const RecNo recno = c.same_record ? 1 : r * 4999;
+        given.keys += k;
+        given.recnos.push_back(recno);
+        std::string held = k.substr(0, static_cast<size_t>(c.length));
+        held.resize(static_cast<size_t>(c.length), ' ');
+        model.emplace_back(held, recno);
+      }
+      const fs::path path = dir.path() / ("t" + std::to_string(c.length) + ".ntx");
+      Result<std::unique_ptr<IndexOrder>> order = CreateNtxFlat(
+          path, {.key_expression = "K", .key_length = c.length, .descending = descending},
+          std::move(given));
+      ASSERT_TRUE(order.ok()) << order.status().ToString();
+      const std::vector<RecNo> want = RecNos(Sorted(model, descending));
+      ASSERT_EQ(WalkForward(**order), want);
+      ASSERT_EQ(ReadRawTree(path).recnos, want);
+    }
+  }
+}
+
 TEST(NtxRebuildTest, UniqueOrderKeepsFirstRecordOfAKey) {
   TempDir dir;
   const fs::path path = dir.path() / "u.ntx";

@@ -109,7 +109,9 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
   const ThreadSettings settings = CurrentSettings();
   const std::optional<Expression::FieldText> direct = DirectOf(key, key_spec);
   std::string block;
-  std::vector<FlatEntries> parts(threads);
+  // Each part's keys go straight to their place in `entries`, as if every
+  // record of the part gave one; the gaps the others leave are closed after.
+  std::vector<size_t> made(threads);
   std::vector<Status> failures(threads);
   // Per part, the records left out (order given): record number and why.
   std::vector<std::vector<std::pair<RecNo, std::string>>> left_out(threads);
@@ -119,10 +121,11 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
     const uint32_t n = std::min(per_read, *count - first + 1);
     Status s = dbf_.ReadRecords(first, n, block);
     if (!s.ok()) return s;
+    const size_t done = entries.recnos.size();
+    entries.keys.resize((done + n) * klen);
+    entries.recnos.resize(done + n);
     auto work = [&](unsigned part) {
-      FlatEntries& out = parts[part];
-      out.keys.clear();
-      out.recnos.clear();
+      made[part] = 0;
       left_out[part].clear();
       // One record's content does not stop a rebuild: it is left out.
       auto refuse = [&](RecNo recno, const Status& why) {
@@ -138,12 +141,12 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
         if (threads > 1) CurrentSettings() = settings;
         std::string record;
         const uint32_t from = n * part / threads, to = n * (part + 1) / threads;
-        // Room for every record's key; cut to the keys made at the end.
-        out.keys.resize(size_t{to - from} * klen);
-        out.recnos.reserve(to - from);
+        char* const keys = entries.keys.data() + (done + from) * klen;
+        RecNo* const recnos = entries.recnos.data() + done + from;
+        size_t mine = 0;  // counted here, not in `made`: the threads' counts share a line
         auto add = [&](RecNo recno) {
-          out.recnos.push_back(recno);
-          return out.keys.data() + (out.recnos.size() - 1) * klen;
+          recnos[mine] = recno;
+          return keys + mine++ * klen;
         };
         for (uint32_t i = from; i < to; ++i) {
           const std::string_view bytes = std::string_view(block).substr(i * length, length);
@@ -187,7 +190,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
           std::memcpy(to_key, k->data(), used);
           std::memset(to_key + used, fill, klen - used);
         }
-        out.keys.resize(out.recnos.size() * klen);
+        made[part] = mine;
       } catch (const std::exception& e) {
         failures[part] = Status::IoError(std::string("building keys: ") + e.what());
       }
@@ -199,6 +202,7 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
       for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, t);
       for (std::thread& t : pool) t.join();
     }
+    size_t at = done;
     for (unsigned t = 0; t < threads; ++t) {
       if (!failures[t].ok()) return failures[t];
       for (const auto& [recno, why] : left_out[t]) {
@@ -208,9 +212,18 @@ Result<FlatEntries> TableOrders::Entries(const Expression& key, const Expression
                             dbf_.path().filename().string() + " record " + std::to_string(recno) +
                             " left out, no key can be made (" + why + ")");
       }
-      entries.keys.append(parts[t].keys);
-      entries.recnos.insert(entries.recnos.end(), parts[t].recnos.begin(), parts[t].recnos.end());
+      // Part t's keys to the end of those made before it.
+      const size_t from = done + n * t / threads;
+      if (at != from) {
+        std::memmove(entries.keys.data() + at * klen, entries.keys.data() + from * klen,
+                     made[t] * klen);
+        std::memmove(entries.recnos.data() + at, entries.recnos.data() + from,
+                     made[t] * sizeof(RecNo));
+      }
+      at += made[t];
     }
+    entries.keys.resize(at * klen);
+    entries.recnos.resize(at);
   }
   left_out_count_ += left_out_count;
   if (left_out_count > kLeftOutNamed) {

@@ -287,18 +287,22 @@ std::vector<std::string> DisagreeAllBytes(const std::vector<std::filesystem::pat
 // a pack and a change keep it as it stands and name it; nothing is written.
 TEST_P(RebuildDisagreeTest, OrderInAnotherSequenceIsKeptAsItStands) {
   if (!ntx()) GTEST_SKIP() << "CDX keys are compressed: no entries to swap in place (SORTIERT)";
-  // The two greatest keys, first in the descending order, swapped with
+  // Two of the greatest keys, first in the descending order, swapped with
   // their record numbers (the 4 bytes before each key).
   std::string bytes = DisagreeFileBytes(NameFile());
   const std::vector<std::string> held = VisitedKeys();
   ASSERT_GE(held.size(), 2u);
-  size_t j = 1;
-  while (j < held.size() && (held[j] == held[0] || bytes.find(held[j]) != bytes.rfind(held[j])))
-    ++j;
+  // Keys met once in the file's bytes only: a drawn key may be held twice.
+  auto once = [&](const std::string& k) {
+    const size_t at = bytes.find(k);
+    return at != std::string::npos && at == bytes.rfind(k);
+  };
+  size_t i = 0;
+  while (i < held.size() && !once(held[i])) ++i;
+  size_t j = i + 1;
+  while (j < held.size() && (held[j] == held[i] || !once(held[j]))) ++j;
   ASSERT_LT(j, held.size());
-  const size_t a = bytes.find(held[0]), b = bytes.find(held[j]);
-  ASSERT_NE(a, std::string::npos);
-  ASSERT_EQ(a, bytes.rfind(held[0]));
+  const size_t a = bytes.find(held[i]), b = bytes.find(held[j]);
   const size_t item = held[0].size() + 4;
   const std::string first = bytes.substr(a - 4, item), second = bytes.substr(b - 4, item);
   bytes.replace(a - 4, item, second);

@@ -217,7 +217,12 @@ Status DbfFile::WriteRecord(RecNo recno, std::string_view record) {
   }
   const size_t length = header_.record_length;
   if (buffered() && !pending_.empty() && recno >= pending_first_) {
-    pending_.replace((recno - pending_first_) * length, length, record);
+    const size_t at = size_t{recno - pending_first_} * length;
+    if (at + length > pending_.size()) {
+      return Status::InvalidArgument(path().string() + ": cannot write record " +
+                                     std::to_string(recno));
+    }
+    std::memcpy(pending_.data() + at, record.data(), length);  // record has the length
     return Status::Ok();
   }
   return file_.WriteAt(RecordOffset(recno), record);

@@ -219,15 +219,20 @@ double RoundHalfAway(double value, int decimals) {
   return text.empty() ? value : std::strtod(text.c_str(), nullptr);
 }
 
-std::string FormatNumber(double value, int width, int decimals) {
+namespace {
+
+enum class PlainFit { kWritten, kTooWide, kLongWay };
+
+// FormatNumber's usual case, straight into `out` (`width` bytes, untouched
+// unless written): at most nine decimals, at most 15 digits not near a half,
+// where the product rounded is the answer. kLongWay: DecimalNumberText
+// decides (the product is off by a bit near a half, or holds more digits).
+PlainFit FormatPlainNumberInto(double value, int width, int decimals, char* out) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  if (!std::isfinite(value) || width < 1 || decimals < 0) return std::string();
-  if (decimals > 9) return DecimalNumberText(value, width, decimals);
-  // Integer digits by hand: this runs for every numeric field written. For
-  // at most 15 digits not near a half, the product rounded is the answer;
-  // near one, the shortest decimal decides (the product is off by a bit).
+  if (!std::isfinite(value) || width < 1 || decimals < 0) return PlainFit::kTooWide;
+  if (decimals > 9) return PlainFit::kLongWay;
   const double scaled = value * kPow10[decimals];
-  if (NearAHalf(scaled)) return DecimalNumberText(value, width, decimals);
+  if (NearAHalf(scaled)) return PlainFit::kLongWay;
   const long long units = std::llround(scaled);
   unsigned long long u = units < 0 ? 0ULL - static_cast<unsigned long long>(units)
                                    : static_cast<unsigned long long>(units);
@@ -245,10 +250,27 @@ std::string FormatNumber(double value, int width, int decimals) {
   // "-0.00" of a tiny negative value reads as zero to every program.
   if (units < 0) digits[--pos] = '-';
   const int length = static_cast<int>(sizeof digits) - pos;
-  if (length > width) return std::string();
-  std::string out(static_cast<size_t>(width - length), ' ');
-  out.append(digits + pos, static_cast<size_t>(length));
-  return out;
+  if (length > width) return PlainFit::kTooWide;
+  std::memset(out, ' ', static_cast<size_t>(width - length));
+  std::memcpy(out + (width - length), digits + pos, static_cast<size_t>(length));
+  return PlainFit::kWritten;
+}
+
+}  // namespace
+
+std::string FormatNumber(double value, int width, int decimals) {
+  // Integer digits by hand: this runs for every numeric field written.
+  if (!std::isfinite(value) || width < 1 || decimals < 0) return std::string();
+  std::string out(static_cast<size_t>(width), ' ');
+  switch (FormatPlainNumberInto(value, width, decimals, out.data())) {
+    case PlainFit::kWritten:
+      return out;
+    case PlainFit::kTooWide:
+      return std::string();
+    case PlainFit::kLongWay:
+      break;
+  }
+  return DecimalNumberText(value, width, decimals);
 }
 
 std::string FormatStoredNumber(const StoredNumber& number, int width, int decimals) {
@@ -366,8 +388,15 @@ Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
       if (!v.IsNumeric() && !v.IsNil()) return TypeMismatch(f, v);
       // Digits a field gave are written as they are, not as their double.
       const std::optional<StoredNumber> stored = v.Stored();
-      std::string s = stored ? FormatStoredNumber(*stored, f.length, f.decimals)
-                             : FormatNumber(v.AsNumber(), f.length, f.decimals);
+      std::string s;
+      if (stored) {
+        s = FormatStoredNumber(*stored, f.length, f.decimals);
+      } else {
+        // The usual number goes straight into the record.
+        const PlainFit fit = FormatPlainNumberInto(v.AsNumber(), f.length, f.decimals, out);
+        if (fit == PlainFit::kWritten) return Status::Ok();
+        if (fit == PlainFit::kLongWay) s = DecimalNumberText(v.AsNumber(), f.length, f.decimals);
+      }
       if (s.empty()) {
         const std::string shown = stored ? FormatStoredNumber(*stored, 60, stored->places)
                                          : std::to_string(v.AsNumber());

@@ -78,16 +78,29 @@ void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
   const char* from = record.data() + f.offset;
   if (direct.upper) {
     const UpperRule& upper = UpperTable(direct.ansi);
-    size_t i = 0;
-    // Every key of an UPPER() order is made so: most names are ASCII.
-    for (; upper.ascii && i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, from + i, 8);
-      if ((w & kEveryByte * 0x80) != 0) break;
-      w = UpperAsciiWord(w);
-      std::memcpy(out + i, &w, 8);
+    if (!upper.ascii || n < 8) {
+      for (size_t i = 0; i < n; ++i) out[i] = upper.table[static_cast<unsigned char>(from[i])];
+    } else {
+      // Every key of an UPPER() order is made so: most names are ASCII, and
+      // an umlaut sends only its own eight bytes through the table. The
+      // last eight bytes overlap the words before them, made once more
+      // from the same field bytes.
+      const auto eight = [&](size_t i) {
+        uint64_t w;
+        std::memcpy(&w, from + i, 8);
+        if ((w & kEveryByte * 0x80) == 0) {
+          w = UpperAsciiWord(w);
+          std::memcpy(out + i, &w, 8);
+          return;
+        }
+        for (size_t j = i; j < i + 8; ++j) {
+          out[j] = upper.table[static_cast<unsigned char>(from[j])];
+        }
+      };
+      size_t i = 0;
+      for (; i + 8 <= n; i += 8) eight(i);
+      if (i < n) eight(n - 8);
     }
-    for (; i < n; ++i) out[i] = upper.table[static_cast<unsigned char>(from[i])];
   } else {
     std::memcpy(out, from, n);
   }

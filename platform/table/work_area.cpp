@@ -22,6 +22,16 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
+// `from` into `to`, which most often has its size already: then without
+// the string's checks for room.
+void WorkAreaCopyRecord(std::string& to, const std::string& from) {
+  if (to.size() == from.size()) {
+    std::memcpy(to.data(), from.data(), from.size());
+  } else {
+    to = from;
+  }
+}
+
 }  // namespace
 
 WorkArea::~WorkArea() { (void)Close(); }
@@ -215,7 +225,9 @@ Status WorkArea::FlushRecord(bool carry_marks) {
   Status keys = orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_, &keys_,
                                 OldMemoUnread());
   if (!keys.ok()) return RefuseChange(keys);
-  return Refused(WriteRecord(keys_, carry_marks));
+  Status s = WriteRecord(keys_, carry_marks);
+  if (s.ok()) return s;
+  return Refused(std::move(s));
 }
 
 Status WorkArea::Refused(Status s) {
@@ -244,7 +256,7 @@ Status WorkArea::WriteRecord(const TableOrders::Change& change, bool carry_marks
   if (!written) return s;
   // The record is on disk either way: an order left behind is repaired by a
   // reindex, and the area must not write the record twice.
-  original_ = record_;
+  WorkAreaCopyRecord(original_, record_);
   dirty_ = false;
   new_record_ = false;
   order_positioned_ = false;
@@ -582,8 +594,8 @@ Status WorkArea::AppendBlank() {
     }
   }
   recno_ = *recno;
-  record_ = blank;
-  original_ = blank;
+  WorkAreaCopyRecord(record_, blank);
+  WorkAreaCopyRecord(original_, blank);
   eof_ = bof_ = found_ = false;
   // Otherwise the keys go in with the first flush, after the caller's
   // fields: one index change per order instead of two.

@@ -82,15 +82,15 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
       return checked;
     }
   }
-  Status s = write_record();
-  if (!s.ok()) {
+  Status written = write_record();
+  if (!written.ok()) {
     // Part of the record may be on disk: the marks stay as damage marks.
     if (staged) {
       for (size_t i = 0; i < orders_.size(); ++i) orders_[i].index->DropStaged();
     }
     std::vector<IndexOrder*> all = marked_;
     (void)EndChange(all);
-    return s;
+    return written;
   }
   std::vector<Status> applied;  // staged only: no allocation per change otherwise
   if (staged) {
@@ -107,7 +107,8 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
   std::vector<IndexOrder*> failed;
   for (size_t i = 0; i < orders_.size(); ++i) {
     Order& order = orders_[i];
-    s = staged ? applied[i] : ApplyOne(order, change, i, carry);
+    // A fresh Status each time: assigning one costs more than the good case.
+    Status s = staged ? std::move(applied[i]) : ApplyOne(order, change, i, carry);
     if (s.ok()) continue;
     // The record is written already: this order now lacks its change. It is
     // marked so that nobody trusts it until it is rebuilt, and the other
@@ -117,8 +118,9 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
     if (first.ok()) first = s;
   }
   if (carry && first.ok()) return Status::Ok();  // the marks go on to the append
-  s = EndChange(failed);
-  return first.ok() ? s : first;
+  Status ended = EndChange(failed);
+  if (!first.ok()) return first;
+  return ended;
 }
 
 Result<bool> TableOrders::StageWaiting(const Change* change, bool keep_mark) {

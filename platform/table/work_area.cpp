@@ -381,39 +381,42 @@ Status WorkArea::Put(int position, const Value& value) {
   Status s = CheckWritable();
   if (!s.ok()) return s;
   const FieldDescriptor& f = header().fields[position - 1];
-  if (f.type == 'M') {
-    if (!value.IsChar() && !value.IsNil()) {
-      return Status::InvalidArgument("field " + f.name + " (M): cannot store a value of type " +
-                                     std::string(1, value.type()));
-    }
-    if (memo_ == nullptr) return Status::NotFound(alias_ + ": no memo file");
-    // Forms write every field back on save: an unchanged memo keeps its
-    // blocks instead of growing the file by a copy.
-    // A pointer that names no block is replaced like any other.
-    const MemoPointer pointer =
-        ClassifyMemoPointer(f, std::string_view(record_.data() + f.offset, f.length));
-    const bool followed = pointer.cls == FieldClass::kValue;
-    if (followed && pointer.block == 0 && value.AsString().empty()) return Status::Ok();
-    if (followed && pointer.block != 0) {
-      Result<std::string> old = memo_->Read(pointer.block);
-      if (old.ok() && *old == value.AsString()) return Status::Ok();
-      // New blocks go at the end of the file, where this memo may run on
-      // or point to: its old keys can no longer be made from it.
-      if (!old.ok() && !new_record_ &&
-          std::string_view(original_).substr(f.offset, f.length) ==
-              std::string_view(record_).substr(f.offset, f.length)) {
-        unread_memo_recno_ = recno_;
-        unread_memo_record_ = original_;
-      }
-    }
-    Result<uint32_t> block = memo_->Write(value.AsString());
-    if (!block.ok()) return block.status();
-    EncodeMemoBlock(f, *block, &record_[f.offset]);
-  } else {
-    // EncodeField writes nothing when it refuses the value.
-    Status encoded = EncodeField(f, value, &record_[f.offset]);
-    if (!encoded.ok()) return encoded;
+  if (f.type == 'M') return PutMemo(f, value);
+  // EncodeField writes nothing when it refuses the value.
+  Status encoded = EncodeField(f, value, &record_[f.offset]);
+  if (!encoded.ok()) return encoded;
+  dirty_ = true;
+  return Status::Ok();
+}
+
+Status WorkArea::PutMemo(const FieldDescriptor& f, const Value& value) {
+  if (!value.IsChar() && !value.IsNil()) {
+    return Status::InvalidArgument("field " + f.name + " (M): cannot store a value of type " +
+                                   std::string(1, value.type()));
   }
+  if (memo_ == nullptr) return Status::NotFound(alias_ + ": no memo file");
+  // Forms write every field back on save: an unchanged memo keeps its
+  // blocks instead of growing the file by a copy.
+  // A pointer that names no block is replaced like any other.
+  const MemoPointer pointer =
+      ClassifyMemoPointer(f, std::string_view(record_.data() + f.offset, f.length));
+  const bool followed = pointer.cls == FieldClass::kValue;
+  if (followed && pointer.block == 0 && value.AsString().empty()) return Status::Ok();
+  if (followed && pointer.block != 0) {
+    Result<std::string> old = memo_->Read(pointer.block);
+    if (old.ok() && *old == value.AsString()) return Status::Ok();
+    // New blocks go at the end of the file, where this memo may run on
+    // or point to: its old keys can no longer be made from it.
+    if (!old.ok() && !new_record_ &&
+        std::string_view(original_).substr(f.offset, f.length) ==
+            std::string_view(record_).substr(f.offset, f.length)) {
+      unread_memo_recno_ = recno_;
+      unread_memo_record_ = original_;
+    }
+  }
+  Result<uint32_t> block = memo_->Write(value.AsString());
+  if (!block.ok()) return block.status();
+  EncodeMemoBlock(f, *block, &record_[f.offset]);
   dirty_ = true;
   return Status::Ok();
 }

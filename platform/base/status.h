@@ -26,6 +26,18 @@ class [[nodiscard]] Status {
   };
 
   Status() = default;
+  Status(const Status&) = default;
+  Status& operator=(const Status&) = default;
+  // Every call returns one: a good one, whose message is always empty,
+  // moves without its string (which would copy its inline buffer).
+  Status(Status&& o) noexcept : kind_(o.kind_) {
+    if (kind_ != Kind::kOk) message_ = std::move(o.message_);
+  }
+  Status& operator=(Status&& o) noexcept {
+    kind_ = o.kind_;
+    if (kind_ != Kind::kOk || !message_.empty()) message_ = std::move(o.message_);
+    return *this;
+  }
   static Status Ok() { return Status(); }
   static Status NotFound(std::string msg) { return Status(Kind::kNotFound, std::move(msg)); }
   static Status PathNotFound(std::string msg) {

@@ -372,7 +372,10 @@ Value DecodeField(const FieldDescriptor& f, std::string_view b) {
   }
 }
 
-Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
+namespace {
+
+// EncodeField for every type and value, refusals included.
+[[gnu::noinline]] Status EncodeAnyField(const FieldDescriptor& f, const Value& v, char* out) {
   const size_t width = static_cast<size_t>(f.length);
   switch (f.type) {
     case 'C': {
@@ -455,6 +458,40 @@ Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
       return Status::NotSupported("field " + f.name + ": cannot write type " +
                                   std::string(1, f.type));
   }
+}
+
+}  // namespace
+
+Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
+  // The usual fields and values without the frame the others need.
+  switch (f.type) {
+    case 'C':
+      if (v.IsChar()) {
+        const std::string& s = v.AsString();
+        const size_t width = static_cast<size_t>(f.length);
+        const size_t n = std::min(s.size(), width);
+        std::memcpy(out, s.data(), n);
+        std::memset(out + n, ' ', width - n);
+        return Status::Ok();
+      }
+      break;
+    case 'N':
+    case 'F':
+      if (v.IsNumeric() && !v.Stored() &&
+          FormatPlainNumberInto(v.AsNumber(), f.length, f.decimals, out) == PlainFit::kWritten) {
+        return Status::Ok();
+      }
+      break;
+    case 'D':
+      if (v.IsDate()) {
+        v.AsDate().DtosTo(out);
+        return Status::Ok();
+      }
+      break;
+    default:
+      break;
+  }
+  return EncodeAnyField(f, v, out);
 }
 
 void EncodeMemoBlock(const FieldDescriptor& f, uint32_t block, char* out) {

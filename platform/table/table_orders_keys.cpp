@@ -206,6 +206,15 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
         }
       }
     }
+    if (order.direct && order.condition.empty() &&
+        DirectKey(*order.direct, order.key_spec, dbf_.header(), after)) {
+      // KeyFor's way for a text field's key, which nothing refuses.
+      std::optional<std::string>& key = change->after[i];
+      if (!key) key.emplace();
+      key->resize(static_cast<size_t>(order.key_spec.length));
+      DirectKey(*order.direct, order.key_spec, dbf_.header(), after, key->data());
+      continue;
+    }
     Status k = KeyFor(order, new_view, &change->after[i]);
     if (k.ok()) continue;
     if (appended) added_.recno = 0;

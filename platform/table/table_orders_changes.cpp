@@ -17,11 +17,20 @@ Status TableOrders::BeginAppend() {
   return Status::Ok();
 }
 
-Status TableOrders::Mark(IndexOrder* index) {
-  if (std::find(marked_.begin(), marked_.end(), index) != marked_.end()) return Status::Ok();
+namespace {
+
+[[gnu::noinline]] Status TableOrdersMarkAnew(std::vector<IndexOrder*>& marked, IndexOrder* index) {
   Status s = index->BeginRecordChange();
-  if (s.ok()) marked_.push_back(index);
+  if (s.ok()) marked.push_back(index);
   return s;
+}
+
+}  // namespace
+
+Status TableOrders::Mark(IndexOrder* index) {
+  // Most often marked already, by the append the change fills in.
+  if (std::find(marked_.begin(), marked_.end(), index) != marked_.end()) return Status::Ok();
+  return TableOrdersMarkAnew(marked_, index);
 }
 
 Status TableOrders::EndChange(const std::vector<IndexOrder*>& failed) {

@@ -22,14 +22,21 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
+[[gnu::noinline]] void WorkAreaAssign(std::string& to, const std::string& from) { to = from; }
+
 // `from` into `to`, which most often has its size already: then without
 // the string's checks for room.
-void WorkAreaCopyRecord(std::string& to, const std::string& from) {
-  if (to.size() == from.size()) {
-    std::memcpy(to.data(), from.data(), from.size());
-  } else {
-    to = from;
+inline void WorkAreaCopyRecord(std::string& to, const std::string& from) {
+  if (to.size() != from.size()) [[unlikely]] {
+    WorkAreaAssign(to, from);
+    return;
   }
+  std::memcpy(to.data(), from.data(), from.size());
+}
+
+// Put's refusal of a field number, away from the good path's frame.
+[[gnu::noinline, gnu::cold]] Status WorkAreaNoField(const std::string& alias, int position) {
+  return Status::NotFound(alias + ": no field " + std::to_string(position));
 }
 
 }  // namespace
@@ -233,7 +240,7 @@ Status WorkArea::FlushRecord(bool carry_marks) {
                                 OldMemoUnread());
   if (!keys.ok()) return RefuseChange(keys);
   Status s = WriteRecord(keys_, carry_marks);
-  if (s.ok()) return s;
+  if (s.ok()) return Status::Ok();
   return Refused(std::move(s));
 }
 
@@ -382,9 +389,7 @@ Result<Value> WorkArea::Get(std::string_view name) {
 }
 
 Status WorkArea::Put(int position, const Value& value) {
-  if (position < 1 || position > field_count()) {
-    return Status::NotFound(alias_ + ": no field " + std::to_string(position));
-  }
+  if (position < 1 || position > field_count()) return WorkAreaNoField(alias_, position);
   Status s = CheckWritable();
   if (!s.ok()) return s;
   const FieldDescriptor& f = header().fields[position - 1];

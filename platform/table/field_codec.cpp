@@ -232,10 +232,15 @@ PlainFit FormatPlainNumberInto(double value, int width, int decimals, char* out)
   if (!std::isfinite(value) || width < 1 || decimals < 0) return PlainFit::kTooWide;
   if (decimals > 9) return PlainFit::kLongWay;
   const double scaled = value * kPow10[decimals];
-  if (NearAHalf(scaled)) return PlainFit::kLongWay;
-  const long long units = std::llround(scaled);
-  unsigned long long u = units < 0 ? 0ULL - static_cast<unsigned long long>(units)
-                                   : static_cast<unsigned long long>(units);
+  // NearAHalf and llround by hand, on the magnitude: below 1e15 its whole
+  // part converts exactly, and the fraction is exact too.
+  const double magnitude = std::fabs(scaled);
+  if (magnitude >= 1e15) return PlainFit::kLongWay;
+  const auto whole = static_cast<unsigned long long>(magnitude);
+  const double fraction = magnitude - static_cast<double>(whole);
+  if (std::fabs(fraction - 0.5) <= 1e-9 + magnitude * 1e-15) return PlainFit::kLongWay;
+  unsigned long long u = whole + (fraction > 0.5 ? 1 : 0);
+  const bool negative = scaled < 0 && u != 0;
   char digits[48];
   int pos = sizeof digits;
   for (int i = 0; i < decimals; ++i) {
@@ -248,7 +253,7 @@ PlainFit FormatPlainNumberInto(double value, int width, int decimals, char* out)
     u /= 10;
   } while (u != 0);
   // "-0.00" of a tiny negative value reads as zero to every program.
-  if (units < 0) digits[--pos] = '-';
+  if (negative) digits[--pos] = '-';
   const int length = static_cast<int>(sizeof digits) - pos;
   if (length > width) return PlainFit::kTooWide;
   std::memset(out, ' ', static_cast<size_t>(width - length));

@@ -65,7 +65,7 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
       return checked;
     }
   }
-  for (size_t i = 0; i < orders_.size(); ++i) {
+  for (size_t i = 0, n = orders_.size(); i < n; ++i) {
     if (change.before[i] == change.after[i]) continue;
     // Marked before the record is written: a writer killed in between
     // leaves the mark, and the next open rebuilds the order.
@@ -114,7 +114,7 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
   }
   Status first;
   std::vector<IndexOrder*> failed;
-  for (size_t i = 0; i < orders_.size(); ++i) {
+  for (size_t i = 0, n = orders_.size(); i < n; ++i) {
     Order& order = orders_[i];
     // A fresh Status each time: assigning one costs more than the good case.
     Status s = staged ? std::move(applied[i]) : ApplyOne(order, change, i, carry);

@@ -174,7 +174,7 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
   const bool appended = before != nullptr && recno != 0 && recno == added_.recno &&
                         *before == added_record_ && added_.after.size() == orders_.size();
   const RecordView new_view(dbf_.header(), after, memo_, recno);
-  for (size_t i = 0; i < orders_.size(); ++i) {
+  for (size_t i = 0, n = orders_.size(); i < n; ++i) {
     const Order& order = orders_[i];
     bool old_known = true;
     if (appended) {

@@ -209,18 +209,26 @@ Status DbfFile::ReadRecords(RecNo first, uint32_t count, std::string& out) {
 }
 
 Status DbfFile::WriteRecord(RecNo recno, std::string_view record) {
-  Result<bool> within = Reaches(recno);
-  if (!within.ok()) return within.status();
-  if (recno == 0 || !*within || record.size() != header_.record_length) {
-    return Status::InvalidArgument(path().string() + ": cannot write record " +
-                                   std::to_string(recno));
+  // A record within the count needs no look at the file.
+  if (recno == 0 || recno > header_.record_count) {
+    Result<bool> within = Reaches(recno);
+    if (!within.ok()) return within.status();
+    if (recno == 0 || !*within) return CannotWrite(recno);
   }
+  if (record.size() != header_.record_length) return CannotWrite(recno);
   const size_t length = header_.record_length;
   if (buffered() && !pending_.empty() && recno >= pending_first_) {
-    pending_.replace((recno - pending_first_) * length, length, record);
+    const size_t at = size_t{recno - pending_first_} * length;
+    if (at + length > pending_.size()) return CannotWrite(recno);
+    std::memcpy(pending_.data() + at, record.data(), length);  // record has the length
     return Status::Ok();
   }
   return file_.WriteAt(RecordOffset(recno), record);
+}
+
+Status DbfFile::CannotWrite(RecNo recno) const {
+  return Status::InvalidArgument(path().string() + ": cannot write record " +
+                                 std::to_string(recno));
 }
 
 Status DbfFile::WriteCount(uint32_t count) {

@@ -130,6 +130,7 @@ class DbfFile {
 #endif
   }
   Status WriteCount(uint32_t count);
+  [[gnu::noinline, gnu::cold]] Status CannotWrite(RecNo recno) const;  // WriteRecord's refusal
   // Whether `recno` is within the count, re-read once for shared files.
   Result<bool> Reaches(RecNo recno);
 

@@ -377,6 +377,47 @@ TEST(FieldCodecTest, WideNumbersKeepEveryDigit) {
   }
 }
 
+// Away from a half (where the shortest decimal decides) a number's text is
+// the exact value rounded, as printf gives it: random values of every size
+// up to 15 digits, with every width and number of decimals, written by
+// FormatNumber and into an N field, whose bytes stay as they were when the
+// number does not fit.
+TEST(FieldCodecTest, NumbersAwayFromAHalfAreTheirValueRounded) {
+  const unsigned seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  std::mt19937_64 rng(seed);
+  for (int round = 0; round < 20000; ++round) {
+    const int decimals = static_cast<int>(rng() % 10);
+    const int width = 1 + static_cast<int>(rng() % 20);
+    // Cents, small fractions and large whole numbers alike.
+    const int digits = 1 + static_cast<int>(rng() % 15);
+    double value = static_cast<double>(rng() % 1000000000000000ULL) /
+                   std::pow(10.0, static_cast<int>(rng() % (digits + 1)));
+    value = std::fmod(value, std::pow(10.0, digits));
+    if (rng() % 2 == 0) value = -value;
+    if (rng() % 8 == 0) value = static_cast<double>(static_cast<int64_t>(value));
+    const double scaled = std::fabs(value) * std::pow(10.0, decimals);
+    // Near a half (the margin grows with the digits a double cannot hold).
+    const double margin = 1e-6 + scaled * 1e-14;
+    if (scaled >= 1e15 || std::fabs(scaled - std::floor(scaled) - 0.5) < margin) continue;
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.*f", decimals, value);
+    std::string want = printed;
+    if (want[0] == '-' && want.find_first_not_of("-0.") == std::string::npos) want.erase(0, 1);
+    want = want.size() > static_cast<size_t>(width)
+               ? std::string()
+               : std::string(static_cast<size_t>(width) - want.size(), ' ') + want;
+    SCOPED_TRACE(std::string(printed) + " in N" + std::to_string(width) + "," +
+                 std::to_string(decimals));
+    EXPECT_EQ(FormatNumber(value, width, decimals), want);
+    const FieldDescriptor field{"BETRAG", 'N', width, decimals};
+    std::string out(static_cast<size_t>(width), '?');
+    const Status s = EncodeField(field, Value(value), out.data());
+    EXPECT_EQ(s.ok(), !want.empty());
+    EXPECT_EQ(out, want.empty() ? std::string(static_cast<size_t>(width), '?') : want);
+  }
+}
+
 TEST(FieldCodecTest, MemoBlockNumbersInTextAndBinaryFields) {
   FieldDescriptor text{"M", 'M', 10, 0}, binary{"M", 'M', 4, 0};
   char out[10];

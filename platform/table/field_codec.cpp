@@ -219,18 +219,28 @@ double RoundHalfAway(double value, int decimals) {
   return text.empty() ? value : std::strtod(text.c_str(), nullptr);
 }
 
-std::string FormatNumber(double value, int width, int decimals) {
+namespace {
+
+enum class PlainFit { kWritten, kTooWide, kLongWay };
+
+// FormatNumber's usual case, straight into `out` (`width` bytes, untouched
+// unless written): at most nine decimals, at most 15 digits not near a half,
+// where the product rounded is the answer. kLongWay: DecimalNumberText
+// decides (the product is off by a bit near a half, or holds more digits).
+PlainFit FormatPlainNumberInto(double value, int width, int decimals, char* out) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  if (!std::isfinite(value) || width < 1 || decimals < 0) return std::string();
-  if (decimals > 9) return DecimalNumberText(value, width, decimals);
-  // Integer digits by hand: this runs for every numeric field written. For
-  // at most 15 digits not near a half, the product rounded is the answer;
-  // near one, the shortest decimal decides (the product is off by a bit).
+  if (!std::isfinite(value) || width < 1 || decimals < 0) return PlainFit::kTooWide;
+  if (decimals > 9) return PlainFit::kLongWay;
   const double scaled = value * kPow10[decimals];
-  if (NearAHalf(scaled)) return DecimalNumberText(value, width, decimals);
-  const long long units = std::llround(scaled);
-  unsigned long long u = units < 0 ? 0ULL - static_cast<unsigned long long>(units)
-                                   : static_cast<unsigned long long>(units);
+  // NearAHalf and llround by hand, on the magnitude: below 1e15 its whole
+  // part converts exactly, and the fraction is exact too.
+  const double magnitude = std::fabs(scaled);
+  if (magnitude >= 1e15) return PlainFit::kLongWay;
+  const auto whole = static_cast<unsigned long long>(magnitude);
+  const double fraction = magnitude - static_cast<double>(whole);
+  if (std::fabs(fraction - 0.5) <= 1e-9 + magnitude * 1e-15) return PlainFit::kLongWay;
+  unsigned long long u = whole + (fraction > 0.5 ? 1 : 0);
+  const bool negative = scaled < 0 && u != 0;
   char digits[48];
   int pos = sizeof digits;
   for (int i = 0; i < decimals; ++i) {
@@ -243,12 +253,29 @@ std::string FormatNumber(double value, int width, int decimals) {
     u /= 10;
   } while (u != 0);
   // "-0.00" of a tiny negative value reads as zero to every program.
-  if (units < 0) digits[--pos] = '-';
+  if (negative) digits[--pos] = '-';
   const int length = static_cast<int>(sizeof digits) - pos;
-  if (length > width) return std::string();
-  std::string out(static_cast<size_t>(width - length), ' ');
-  out.append(digits + pos, static_cast<size_t>(length));
-  return out;
+  if (length > width) return PlainFit::kTooWide;
+  std::memset(out, ' ', static_cast<size_t>(width - length));
+  std::memcpy(out + (width - length), digits + pos, static_cast<size_t>(length));
+  return PlainFit::kWritten;
+}
+
+}  // namespace
+
+std::string FormatNumber(double value, int width, int decimals) {
+  // Integer digits by hand: this runs for every numeric field written.
+  if (!std::isfinite(value) || width < 1 || decimals < 0) return std::string();
+  std::string out(static_cast<size_t>(width), ' ');
+  switch (FormatPlainNumberInto(value, width, decimals, out.data())) {
+    case PlainFit::kWritten:
+      return out;
+    case PlainFit::kTooWide:
+      return std::string();
+    case PlainFit::kLongWay:
+      break;
+  }
+  return DecimalNumberText(value, width, decimals);
 }
 
 std::string FormatStoredNumber(const StoredNumber& number, int width, int decimals) {
@@ -350,7 +377,10 @@ Value DecodeField(const FieldDescriptor& f, std::string_view b) {
   }
 }
 
-Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
+namespace {
+
+// EncodeField for every type and value, refusals included.
+[[gnu::noinline]] Status EncodeAnyField(const FieldDescriptor& f, const Value& v, char* out) {
   const size_t width = static_cast<size_t>(f.length);
   switch (f.type) {
     case 'C': {
@@ -366,8 +396,15 @@ Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
       if (!v.IsNumeric() && !v.IsNil()) return TypeMismatch(f, v);
       // Digits a field gave are written as they are, not as their double.
       const std::optional<StoredNumber> stored = v.Stored();
-      std::string s = stored ? FormatStoredNumber(*stored, f.length, f.decimals)
-                             : FormatNumber(v.AsNumber(), f.length, f.decimals);
+      std::string s;
+      if (stored) {
+        s = FormatStoredNumber(*stored, f.length, f.decimals);
+      } else {
+        // The usual number goes straight into the record.
+        const PlainFit fit = FormatPlainNumberInto(v.AsNumber(), f.length, f.decimals, out);
+        if (fit == PlainFit::kWritten) return Status::Ok();
+        if (fit == PlainFit::kLongWay) s = DecimalNumberText(v.AsNumber(), f.length, f.decimals);
+      }
       if (s.empty()) {
         const std::string shown = stored ? FormatStoredNumber(*stored, 60, stored->places)
                                          : std::to_string(v.AsNumber());
@@ -426,6 +463,40 @@ Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
       return Status::NotSupported("field " + f.name + ": cannot write type " +
                                   std::string(1, f.type));
   }
+}
+
+}  // namespace
+
+Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
+  // The usual fields and values without the frame the others need.
+  switch (f.type) {
+    case 'C':
+      if (v.IsChar()) {
+        const std::string& s = v.AsString();
+        const size_t width = static_cast<size_t>(f.length);
+        const size_t n = std::min(s.size(), width);
+        std::memcpy(out, s.data(), n);
+        std::memset(out + n, ' ', width - n);
+        return Status::Ok();
+      }
+      break;
+    case 'N':
+    case 'F':
+      if (v.IsNumeric() && !v.Stored() &&
+          FormatPlainNumberInto(v.AsNumber(), f.length, f.decimals, out) == PlainFit::kWritten) {
+        return Status::Ok();
+      }
+      break;
+    case 'D':
+      if (v.IsDate()) {
+        v.AsDate().DtosTo(out);
+        return Status::Ok();
+      }
+      break;
+    default:
+      break;
+  }
+  return EncodeAnyField(f, v, out);
 }
 
 void EncodeMemoBlock(const FieldDescriptor& f, uint32_t block, char* out) {

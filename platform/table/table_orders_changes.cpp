@@ -17,11 +17,20 @@ Status TableOrders::BeginAppend() {
   return Status::Ok();
 }
 
-Status TableOrders::Mark(IndexOrder* index) {
-  if (std::find(marked_.begin(), marked_.end(), index) != marked_.end()) return Status::Ok();
+namespace {
+
+[[gnu::noinline]] Status TableOrdersMarkAnew(std::vector<IndexOrder*>& marked, IndexOrder* index) {
   Status s = index->BeginRecordChange();
-  if (s.ok()) marked_.push_back(index);
+  if (s.ok()) marked.push_back(index);
   return s;
+}
+
+}  // namespace
+
+Status TableOrders::Mark(IndexOrder* index) {
+  // Most often marked already, by the append the change fills in.
+  if (std::find(marked_.begin(), marked_.end(), index) != marked_.end()) return Status::Ok();
+  return TableOrdersMarkAnew(marked_, index);
 }
 
 Status TableOrders::EndChange(const std::vector<IndexOrder*>& failed) {
@@ -56,7 +65,7 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
       return checked;
     }
   }
-  for (size_t i = 0; i < orders_.size(); ++i) {
+  for (size_t i = 0, n = orders_.size(); i < n; ++i) {
     if (change.before[i] == change.after[i]) continue;
     // Marked before the record is written: a writer killed in between
     // leaves the mark, and the next open rebuilds the order.
@@ -82,15 +91,15 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
       return checked;
     }
   }
-  Status s = write_record();
-  if (!s.ok()) {
+  Status written = write_record();
+  if (!written.ok()) {
     // Part of the record may be on disk: the marks stay as damage marks.
     if (staged) {
       for (size_t i = 0; i < orders_.size(); ++i) orders_[i].index->DropStaged();
     }
     std::vector<IndexOrder*> all = marked_;
     (void)EndChange(all);
-    return s;
+    return written;
   }
   std::vector<Status> applied;  // staged only: no allocation per change otherwise
   if (staged) {
@@ -105,9 +114,10 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
   }
   Status first;
   std::vector<IndexOrder*> failed;
-  for (size_t i = 0; i < orders_.size(); ++i) {
+  for (size_t i = 0, n = orders_.size(); i < n; ++i) {
     Order& order = orders_[i];
-    s = staged ? applied[i] : ApplyOne(order, change, i, carry);
+    // A fresh Status each time: assigning one costs more than the good case.
+    Status s = staged ? std::move(applied[i]) : ApplyOne(order, change, i, carry);
     if (s.ok()) continue;
     // The record is written already: this order now lacks its change. It is
     // marked so that nobody trusts it until it is rebuilt, and the other
@@ -117,8 +127,9 @@ Status TableOrders::Update(const Change& change, const std::function<Status()>& 
     if (first.ok()) first = s;
   }
   if (carry && first.ok()) return Status::Ok();  // the marks go on to the append
-  s = EndChange(failed);
-  return first.ok() ? s : first;
+  Status ended = EndChange(failed);
+  if (!first.ok()) return first;
+  return ended;
 }
 
 Result<bool> TableOrders::StageWaiting(const Change* change, bool keep_mark) {

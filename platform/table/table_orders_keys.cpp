@@ -78,16 +78,29 @@ void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
   const char* from = record.data() + f.offset;
   if (direct.upper) {
     const UpperRule& upper = UpperTable(direct.ansi);
-    size_t i = 0;
-    // Every key of an UPPER() order is made so: most names are ASCII.
-    for (; upper.ascii && i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, from + i, 8);
-      if ((w & kEveryByte * 0x80) != 0) break;
-      w = UpperAsciiWord(w);
-      std::memcpy(out + i, &w, 8);
+    if (!upper.ascii || n < 8) {
+      for (size_t i = 0; i < n; ++i) out[i] = upper.table[static_cast<unsigned char>(from[i])];
+    } else {
+      // Every key of an UPPER() order is made so: most names are ASCII, and
+      // an umlaut sends only its own eight bytes through the table. The
+      // last eight bytes overlap the words before them, made once more
+      // from the same field bytes.
+      const auto eight = [&](size_t i) {
+        uint64_t w;
+        std::memcpy(&w, from + i, 8);
+        if ((w & kEveryByte * 0x80) == 0) {
+          w = UpperAsciiWord(w);
+          std::memcpy(out + i, &w, 8);
+          return;
+        }
+        for (size_t j = i; j < i + 8; ++j) {
+          out[j] = upper.table[static_cast<unsigned char>(from[j])];
+        }
+      };
+      size_t i = 0;
+      for (; i + 8 <= n; i += 8) eight(i);
+      if (i < n) eight(n - 8);
     }
-    for (; i < n; ++i) out[i] = upper.table[static_cast<unsigned char>(from[i])];
   } else {
     std::memcpy(out, from, n);
   }
@@ -161,7 +174,7 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
   const bool appended = before != nullptr && recno != 0 && recno == added_.recno &&
                         *before == added_record_ && added_.after.size() == orders_.size();
   const RecordView new_view(dbf_.header(), after, memo_, recno);
-  for (size_t i = 0; i < orders_.size(); ++i) {
+  for (size_t i = 0, n = orders_.size(); i < n; ++i) {
     const Order& order = orders_[i];
     bool old_known = true;
     if (appended) {
@@ -192,6 +205,15 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
           change->any_outside = true;
         }
       }
+    }
+    if (order.direct && order.condition.empty() &&
+        DirectKey(*order.direct, order.key_spec, dbf_.header(), after)) {
+      // KeyFor's way for a text field's key, which nothing refuses.
+      std::optional<std::string>& key = change->after[i];
+      if (!key) key.emplace();
+      key->resize(static_cast<size_t>(order.key_spec.length));
+      DirectKey(*order.direct, order.key_spec, dbf_.header(), after, key->data());
+      continue;
     }
     Status k = KeyFor(order, new_view, &change->after[i]);
     if (k.ok()) continue;

@@ -50,7 +50,7 @@ Status TableOrders::WriteRefusal() const {
 // the way to it and to each new entry's place readable, without a change.
 // Exclusive, every page read stays cached for the change itself.
 Status TableOrders::Check(const Change& change) {
-  for (size_t i = 0; i < orders_.size(); ++i) {
+  for (size_t i = 0, n = orders_.size(); i < n; ++i) {
     const std::optional<std::string>& before = change.before[i];
     const std::optional<std::string>& after = change.after[i];
     if (before == after) continue;
@@ -225,7 +225,7 @@ Status TableOrders::CheckAppend(RecNo recno, const std::string& record) {
   // Keys straight from the field bytes, without FOR, are the same for every
   // append of the blank record: made once for these orders.
   bool same = appending_orders_.size() == orders_.size();
-  for (size_t i = 0; same && i < orders_.size(); ++i) {
+  for (size_t i = 0, n = orders_.size(); same && i < n; ++i) {
     same = appending_orders_[i] == orders_[i].index && orders_[i].direct &&
            orders_[i].condition.empty();
   }
@@ -235,7 +235,7 @@ Status TableOrders::CheckAppend(RecNo recno, const std::string& record) {
     if (!Keys(recno, nullptr, record, &appending_).ok()) return Status::Ok();
     for (const Order& order : orders_) appending_orders_.push_back(order.index);
   }
-  for (size_t i = 0; i < orders_.size(); ++i) {
+  for (size_t i = 0, n = orders_.size(); i < n; ++i) {
     if (!appending_.after[i] || (same && orders_[i].index->AppendedChecked())) continue;
     if (!orders_[i].proven) {
       Status s = Prove(i, *appending_.after[i]);

@@ -22,6 +22,23 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
+[[gnu::noinline]] void WorkAreaAssign(std::string& to, const std::string& from) { to = from; }
+
+// `from` into `to`, which most often has its size already: then without
+// the string's checks for room.
+inline void WorkAreaCopyRecord(std::string& to, const std::string& from) {
+  if (to.size() != from.size()) [[unlikely]] {
+    WorkAreaAssign(to, from);
+    return;
+  }
+  std::memcpy(to.data(), from.data(), from.size());
+}
+
+// Put's refusal of a field number, away from the good path's frame.
+[[gnu::noinline, gnu::cold]] Status WorkAreaNoField(const std::string& alias, int position) {
+  return Status::NotFound(alias + ": no field " + std::to_string(position));
+}
+
 }  // namespace
 
 WorkArea::~WorkArea() { (void)Close(); }
@@ -197,6 +214,13 @@ Result<uint32_t> WorkArea::RecordCount() {
 }
 
 Status WorkArea::CheckWritable() {
+  // Every Put asks: the good case without the frame the messages need.
+  const bool refused = mode_ == ShareMode::kReadOnly || orders_->RefusesWrites() || eof_ ||
+                       (mode_ == ShareMode::kShared && !file_locked_ && locked_record_ != recno_);
+  return refused ? WhyNotWritable() : Status::Ok();
+}
+
+Status WorkArea::WhyNotWritable() {
   if (mode_ == ShareMode::kReadOnly) {
     return Status::AccessDenied(alias_ + ": opened read-only");
   }
@@ -215,7 +239,9 @@ Status WorkArea::FlushRecord(bool carry_marks) {
   Status keys = orders_->Keys(recno_, new_record_ ? nullptr : &original_, record_, &keys_,
                                 OldMemoUnread());
   if (!keys.ok()) return RefuseChange(keys);
-  return Refused(WriteRecord(keys_, carry_marks));
+  Status s = WriteRecord(keys_, carry_marks);
+  if (s.ok()) return Status::Ok();
+  return Refused(std::move(s));
 }
 
 Status WorkArea::Refused(Status s) {
@@ -244,7 +270,7 @@ Status WorkArea::WriteRecord(const TableOrders::Change& change, bool carry_marks
   if (!written) return s;
   // The record is on disk either way: an order left behind is repaired by a
   // reindex, and the area must not write the record twice.
-  original_ = record_;
+  WorkAreaCopyRecord(original_, record_);
   dirty_ = false;
   new_record_ = false;
   order_positioned_ = false;
@@ -363,45 +389,46 @@ Result<Value> WorkArea::Get(std::string_view name) {
 }
 
 Status WorkArea::Put(int position, const Value& value) {
-  if (position < 1 || position > field_count()) {
-    return Status::NotFound(alias_ + ": no field " + std::to_string(position));
-  }
+  if (position < 1 || position > field_count()) return WorkAreaNoField(alias_, position);
   Status s = CheckWritable();
   if (!s.ok()) return s;
   const FieldDescriptor& f = header().fields[position - 1];
-  if (f.type == 'M') {
-    if (!value.IsChar() && !value.IsNil()) {
-      return Status::InvalidArgument("field " + f.name + " (M): cannot store a value of type " +
-                                     std::string(1, value.type()));
-    }
-    if (memo_ == nullptr) return Status::NotFound(alias_ + ": no memo file");
-    // Forms write every field back on save: an unchanged memo keeps its
-    // blocks instead of growing the file by a copy.
-    // A pointer that names no block is replaced like any other.
-    const MemoPointer pointer =
-        ClassifyMemoPointer(f, std::string_view(record_.data() + f.offset, f.length));
-    const bool followed = pointer.cls == FieldClass::kValue;
-    if (followed && pointer.block == 0 && value.AsString().empty()) return Status::Ok();
-    if (followed && pointer.block != 0) {
-      Result<std::string> old = memo_->Read(pointer.block);
-      if (old.ok() && *old == value.AsString()) return Status::Ok();
-      // New blocks go at the end of the file, where this memo may run on
-      // or point to: its old keys can no longer be made from it.
-      if (!old.ok() && !new_record_ &&
-          std::string_view(original_).substr(f.offset, f.length) ==
-              std::string_view(record_).substr(f.offset, f.length)) {
-        unread_memo_recno_ = recno_;
-        unread_memo_record_ = original_;
-      }
-    }
-    Result<uint32_t> block = memo_->Write(value.AsString());
-    if (!block.ok()) return block.status();
-    EncodeMemoBlock(f, *block, &record_[f.offset]);
-  } else {
-    // EncodeField writes nothing when it refuses the value.
-    Status encoded = EncodeField(f, value, &record_[f.offset]);
-    if (!encoded.ok()) return encoded;
+  if (f.type == 'M') return PutMemo(f, value);
+  // EncodeField writes nothing when it refuses the value.
+  Status encoded = EncodeField(f, value, &record_[f.offset]);
+  if (!encoded.ok()) return encoded;
+  dirty_ = true;
+  return Status::Ok();
+}
+
+Status WorkArea::PutMemo(const FieldDescriptor& f, const Value& value) {
+  if (!value.IsChar() && !value.IsNil()) {
+    return Status::InvalidArgument("field " + f.name + " (M): cannot store a value of type " +
+                                   std::string(1, value.type()));
   }
+  if (memo_ == nullptr) return Status::NotFound(alias_ + ": no memo file");
+  // Forms write every field back on save: an unchanged memo keeps its
+  // blocks instead of growing the file by a copy.
+  // A pointer that names no block is replaced like any other.
+  const MemoPointer pointer =
+      ClassifyMemoPointer(f, std::string_view(record_.data() + f.offset, f.length));
+  const bool followed = pointer.cls == FieldClass::kValue;
+  if (followed && pointer.block == 0 && value.AsString().empty()) return Status::Ok();
+  if (followed && pointer.block != 0) {
+    Result<std::string> old = memo_->Read(pointer.block);
+    if (old.ok() && *old == value.AsString()) return Status::Ok();
+    // New blocks go at the end of the file, where this memo may run on
+    // or point to: its old keys can no longer be made from it.
+    if (!old.ok() && !new_record_ &&
+        std::string_view(original_).substr(f.offset, f.length) ==
+            std::string_view(record_).substr(f.offset, f.length)) {
+      unread_memo_recno_ = recno_;
+      unread_memo_record_ = original_;
+    }
+  }
+  Result<uint32_t> block = memo_->Write(value.AsString());
+  if (!block.ok()) return block.status();
+  EncodeMemoBlock(f, *block, &record_[f.offset]);
   dirty_ = true;
   return Status::Ok();
 }
@@ -582,8 +609,8 @@ Status WorkArea::AppendBlank() {
     }
   }
   recno_ = *recno;
-  record_ = blank;
-  original_ = blank;
+  WorkAreaCopyRecord(record_, blank);
+  WorkAreaCopyRecord(original_, blank);
   eof_ = bof_ = found_ = false;
   // Otherwise the keys go in with the first flush, after the caller's
   // fields: one index change per order instead of two.

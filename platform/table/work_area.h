@@ -245,6 +245,9 @@ class WorkArea {
   Status LoadEof();
   Status EmptyView();
   Status CheckWritable();
+  [[gnu::noinline, gnu::cold]] Status WhyNotWritable();  // CheckWritable's refusal
+  // Put of memo field `f`: the text to a block of the memo file.
+  Status PutMemo(const FieldDescriptor& f, const Value& value);
   // NotSupported naming order `number` and why when it is kept.
   Status CheckOrderFollowed(int number) const;
   // Whether a kept order controls the area; inline, since every move asks.

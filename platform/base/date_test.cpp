@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace plat {
 namespace {
 
@@ -28,6 +31,23 @@ TEST(DateTest, RoundTripsThroughDtos) {
     EXPECT_EQ(d.month(), c.m);
     EXPECT_EQ(d.day(), c.d);
   }
+}
+
+// Every day of the years 1 to 9999 and a few beyond: its DTOS text is its
+// year, month and day in digits, and reads back as the same day.
+TEST(DateTest, EveryDayWritesItsDigits) {
+  const Date first = Date::FromYmd(1, 1, 1);
+  const Date last = Date::FromYmd(9999, 12, 31);
+  ASSERT_FALSE(first.empty());
+  for (Date d = first; !(last < d); d = d + 1) {
+    char want[16];
+    std::snprintf(want, sizeof want, "%04d%02d%02d", d.year(), d.month(), d.day());
+    const std::string got = d.Dtos();
+    ASSERT_EQ(got, want);
+    ASSERT_EQ(Date::FromDtos(got), d) << got;
+  }
+  // Past the four digits of a year the text keeps its last four.
+  EXPECT_EQ((last + 1).Dtos(), "00000101");
 }
 
 TEST(DateTest, EmptyAndInvalidDates) {

@@ -212,16 +212,18 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
       page = *read;
     }
     const uint8_t* p = page->data;
-    PrefetchPage(p);
-    int lo = 0, hi = Count(p);
-    while (lo < hi) {
-      const int mid = (lo + hi) / 2;
-      if (CompareSought(Item(p, mid), recno) >= 0) {
-        hi = mid;
+    if (depth >= 2) PrefetchPage(p);  // the top two levels stay cached
+    const unsigned count = static_cast<unsigned>(Count(p));
+    unsigned ulo = 0, uhi = count;
+    while (ulo < uhi) {
+      const unsigned mid = (ulo + uhi) / 2;
+      if (CompareSought(p + ntx::Get16(p + 2 + 2 * size_t{mid}), recno) >= 0) {  // Item(p, mid)
+        uhi = mid;
       } else {
-        lo = mid + 1;
+        ulo = mid + 1;
       }
     }
+    const int lo = static_cast<int>(ulo);
     // The same entry: its record number first, which rejects at once.
     if (lo < Count(p) && Rec(p, lo) == recno && std::memcmp(Key(p, lo), k, key_size_) == 0) {
       *present = true;

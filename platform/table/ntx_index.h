@@ -308,6 +308,7 @@ class NtxIndex final : public IndexOrder {
   }
   Status WriteChanges(bool sync);
   Status WritePages();
+  static std::vector<uint32_t> InFileOrder(const std::vector<uint32_t>& pages);
   Status NoteChange();
   void BumpVersion() {
     ++version_;

@@ -2,6 +2,7 @@
 // and written out, children before parents.
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +155,28 @@ Status NtxIndex::WriteChanges(bool sync) {
 // Writes the changed pages. A handful go out one by one in the order they
 // changed, children first; a large batch (exclusive use, under the mark) goes
 // out sorted, neighbouring pages in one write.
+// Page offsets ascending, each once. Through a bitmap of page numbers: a
+// batch of appends changes thousands of pages, whose sort cost more than
+// the rest of writing them.
+std::vector<uint32_t> NtxIndex::InFileOrder(const std::vector<uint32_t>& pages) {
+  uint32_t last = 0;
+  for (uint32_t offset : pages) last = std::max(last, offset);
+  std::vector<uint64_t> seen(last / kPageSize / 64 + 1);
+  for (uint32_t offset : pages) {
+    const uint32_t n = offset / kPageSize;
+    seen[n / 64] |= uint64_t{1} << (n % 64);
+  }
+  std::vector<uint32_t> out;
+  out.reserve(pages.size());
+  for (size_t w = 0; w < seen.size(); ++w) {
+    for (uint64_t bits = seen[w]; bits != 0; bits &= bits - 1) {
+      out.push_back(static_cast<uint32_t>((w * 64 + static_cast<size_t>(std::countr_zero(bits))) *
+                                          kPageSize));
+    }
+  }
+  return out;
+}
+
 Status NtxIndex::WritePages() {
   if (dirty_order_.size() <= 16 || !marked_) {
     for (uint32_t offset : dirty_order_) {
@@ -165,9 +188,7 @@ Status NtxIndex::WritePages() {
     }
     return Status::Ok();
   }
-  std::vector<uint32_t> offsets = dirty_order_;
-  std::sort(offsets.begin(), offsets.end());
-  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  std::vector<uint32_t> offsets = InFileOrder(dirty_order_);
   constexpr size_t kRunPages = 256;
   constexpr size_t kGapPages = 4;
   std::vector<uint8_t> run;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,23 @@ struct IndexCreateOptions {
   std::string for_expression;  // empty when none
   bool unique = false;         // only the first record of each key is in the order
   bool descending = false;
+};
+
+// The record's write that TableOrders::Update brackets, called once: a
+// reference to the caller's callable, which outlives the call, where a
+// std::function would wrap it anew for every record.
+class RecordWrite {
+ public:
+  template <typename F>
+    requires(!std::is_same_v<std::decay_t<F>, RecordWrite>)
+  RecordWrite(F&& f)  // NOLINT: implicit on purpose, as std::function
+      : self_(const_cast<void*>(static_cast<const void*>(&f))),
+        call_([](void* self) -> Status { return (*static_cast<std::remove_reference_t<F>*>(self))(); }) {}
+  Status operator()() const { return call_(self_); }
+
+ private:
+  void* self_;
+  Status (*call_)(void*);
 };
 
 class TableOrders {
@@ -218,8 +236,7 @@ class TableOrders {
   // (shared tables, when an append follows at once) the marks of a change that reached every order
   // stay set and held for the next BeginAppend, which then needs no lock of its own: a writer
   // killed in between leaves orders that are rebuilt though they lack nothing.
-  Status Update(const Change& change, const std::function<Status()>& write_record,
-                bool carry_marks = false);
+  Status Update(const Change& change, RecordWrite write_record, bool carry_marks = false);
 
   // Records a rebuild left out of an order because their key cannot be
   // made, one message each (index file, order, record, why); taken by the

@@ -44,7 +44,7 @@ Status TableOrders::EndChange(const std::vector<IndexOrder*>& failed) {
   return first;
 }
 
-Status TableOrders::Update(const Change& change, const std::function<Status()>& write_record,
+Status TableOrders::Update(const Change& change, RecordWrite write_record,
                            bool carry_marks) {
   // The record changes: the keys of its append no longer describe it.
   if (change.recno == added_.recno) added_.recno = 0;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -139,23 +138,6 @@ std::optional<LeafFields> ReadLeafFields(const uint8_t* page, int key_length, si
   } else if (n == 1) {
     to[0] = from[0];
   }
-}
-
-// `n` bytes of `fill`, in line, sixteen to a store: a leaf's few kB of
-// keys, for which memset picks a string instruction that counts a step
-// per byte.
-void FillKeys(char* to, size_t n, char fill) {
-  if (n < 16) {
-    for (size_t i = 0; i < n; ++i) to[i] = fill;
-    return;
-  }
-  using Block = char __attribute__((vector_size(16)));
-  Block block;
-  for (int i = 0; i < 16; ++i) block[i] = fill;
-  size_t i = 0;
-#pragma GCC unroll 4
-  for (; i + 16 <= n; i += 16) std::memcpy(to + i, &block, 16);
-  if (i < n) std::memcpy(to + n - 16, &block, 16);
 }
 
 // Entry `j` of a leaf page whose entries are `entry_bytes` long.
@@ -327,64 +309,6 @@ void FreeKeyBytes(void* p, size_t bytes) {
   pool.free[cls].push_back(p);
 }
 
-size_t KeyBlockBytes(size_t bytes) {
-  const size_t cls = (bytes + kKeyStep - 1) / kKeyStep;
-  return cls > kKeyClasses ? bytes : cls * kKeyStep;
-}
-
-void NodeKeys::Regrow(size_t n) {
-  const size_t capacity = KeyBlockBytes(n);
-  char* bytes = static_cast<char*>(AllocateKeyBytes(capacity));
-  if (size_ > 0) std::memcpy(bytes, data_, size_);
-  FreeKeyBytes(data_, capacity_);
-  data_ = bytes;
-  capacity_ = capacity;
-}
-
-void NodeKeys::resize(size_t n, char fill) {
-  if (n > size_) {
-    reserve(n);
-    std::memset(data_ + size_, fill, n - size_);
-  }
-  size_ = n;
-}
-
-void NodeKeys::insert(size_t at, const char* p, size_t n) {
-  if (at > size_) throw std::out_of_range("NodeKeys::insert");
-  if (n == 0) return;
-  if (p >= data_ && p < data_ + size_) {
-    // Bytes of its own: moving the others first would move them too.
-    const std::string copy(p, n);
-    insert(at, copy.data(), n);
-    return;
-  }
-  // Doubling, so that inserts one by one stay cheap.
-  if (size_ + n > capacity_) Regrow(std::max(size_ + n, 2 * capacity_));
-  std::memmove(data_ + at + n, data_ + at, size_ - at);
-  std::memcpy(data_ + at, p, n);
-  size_ += n;
-}
-
-void NodeKeys::erase(size_t at, size_t n) {
-  if (at > size_) throw std::out_of_range("NodeKeys::erase");
-  n = std::min(n, size_ - at);
-  if (n == 0) return;
-  std::memmove(data_ + at, data_ + at + n, size_ - at - n);
-  size_ -= n;
-}
-
-void NodeKeys::replace(size_t at, size_t n, std::string_view s) {
-  if (at > size_) throw std::out_of_range("NodeKeys::replace");
-  n = std::min(n, size_ - at);
-  if (s.size() == n) {
-    if (n > 0) std::memmove(data_ + at, s.data(), n);
-    return;
-  }
-  const std::string copy(s);
-  erase(at, n);
-  insert(at, copy.data(), copy.size());
-}
-
 void Node::Insert(size_t i, std::string_view key, RecNo recno, uint32_t child) {
   key_bytes = -1;
   keys.insert(i * key_length, key.data(), key_length);
@@ -406,7 +330,7 @@ void Node::MoveTail(size_t i, Node* to) {
   const size_t moved = count() - i;
   to->keys.reserve(to->keys.size() + (moved + kInsertRoom) * static_cast<size_t>(key_length));
   to->recnos.reserve(to->recnos.size() + moved + kInsertRoom);
-  to->keys.append(std::string_view(keys).substr(i * key_length));
+  to->keys.append(keys, i * key_length, std::string::npos);
   keys.resize(i * key_length);
   to->recnos.insert(to->recnos.end(), recnos.begin() + static_cast<ptrdiff_t>(i), recnos.end());
   recnos.resize(i);
@@ -418,7 +342,7 @@ void Node::MoveTail(size_t i, Node* to) {
 }
 
 // What DecodeNode answers for a page it refuses: the node is left empty,
-// none of its bytes unwritten.
+// not half decoded.
 [[gnu::cold, gnu::noinline]] Status Refuse(Node* node, const char* what) {
   node->keys.clear();
   node->recnos.clear();
@@ -436,7 +360,9 @@ Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) 
   // Room for a few inserts: growing the keys later would copy them into a
   // new block, and blocks this size are slow to get from the allocator.
   node->keys.reserve((count + kInsertRoom) * key_length);
-  node->keys.resize_for_overwrite(count * key_length);
+  // Filled beforehand: the trailing counts of the leaf entries stand for
+  // these bytes, which then need no store of their own.
+  node->keys.assign(count * key_length, fill);
   node->recnos.reserve(count + kInsertRoom);
   node->recnos.resize(count);
   node->children.clear();
@@ -480,9 +406,6 @@ Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) 
   const char* const page_end = reinterpret_cast<const char*>(page) + kPageSize;
   RecNo* const recnos = node->recnos.data();
   char* k = node->keys.data();
-  // Filled beforehand: the trailing counts of the entries stand for these
-  // bytes, which then need no store of their own.
-  FillKeys(k, count * klen, fill);
   // A leaf's first key has none before it to share bytes with.
   if (count > 0 && ((ReadEntry(page, 0, fields->entry_bytes) >> dup_shift) & dup_mask) != 0) {
     return Refuse(node, "index leaf entry with bad counts");

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/base/status.h"
@@ -26,74 +25,20 @@ namespace plat::table::cdx {
 void* AllocateKeyBytes(size_t bytes);
 void FreeKeyBytes(void* p, size_t bytes);
 
-// The bytes a block for `bytes` holds: what AllocateKeyBytes hands out.
-size_t KeyBlockBytes(size_t bytes);
-
-// The key bytes of a node, back to back, in a block of the pool above. It
-// grows without filling what it adds: the decoder writes every byte of a
-// page's keys itself, and a fill first would write them twice.
-class NodeKeys {
- public:
-  NodeKeys() = default;
-  NodeKeys(const NodeKeys& other) { append(other.data(), other.size()); }
-  NodeKeys(NodeKeys&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)),
-        size_(std::exchange(other.size_, 0)),
-        capacity_(std::exchange(other.capacity_, 0)) {}
-  NodeKeys& operator=(const NodeKeys& other) {
-    if (this != &other) {
-      clear();
-      append(other.data(), other.size());
-    }
-    return *this;
+template <typename T>
+struct KeyAllocator {
+  using value_type = T;
+  KeyAllocator() = default;
+  template <typename U>
+  KeyAllocator(const KeyAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateKeyBytes(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { FreeKeyBytes(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const KeyAllocator<U>&) const {
+    return true;
   }
-  NodeKeys& operator=(NodeKeys&& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
-    return *this;
-  }
-  ~NodeKeys() { FreeKeyBytes(data_, capacity_); }
-
-  char* data() { return data_; }
-  const char* data() const { return data_; }
-  size_t size() const { return size_; }
-  size_t capacity() const { return capacity_; }
-  bool empty() const { return size_ == 0; }
-  operator std::string_view() const { return std::string_view(data_, size_); }
-  friend bool operator==(const NodeKeys& a, const NodeKeys& b) {
-    return std::string_view(a) == std::string_view(b);
-  }
-
-  void clear() { size_ = 0; }
-  void reserve(size_t n) {
-    if (n > capacity_) Regrow(n);
-  }
-  // `n` bytes, those past the old size left for the caller to write.
-  void resize_for_overwrite(size_t n) {
-    reserve(n);
-    size_ = n;
-  }
-  // Shrinks to `n` bytes, or grows with `fill`.
-  void resize(size_t n, char fill = '\0');
-  void assign(size_t n, char fill) {
-    clear();
-    resize(n, fill);
-  }
-  void append(const char* p, size_t n) { insert(size_, p, n); }
-  void append(std::string_view s) { append(s.data(), s.size()); }
-  void insert(size_t at, const char* p, size_t n);
-  void erase(size_t at, size_t n);
-  // The `n` bytes at `at` replaced with `s`.
-  void replace(size_t at, size_t n, std::string_view s);
-
- private:
-  // Moves the bytes to a block of at least `n` bytes.
-  void Regrow(size_t n);
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
 };
+using NodeKeys = std::basic_string<char, std::char_traits<char>, KeyAllocator<char>>;
 
 struct Node {
   uint16_t attributes = kAttrLeaf;

@@ -12,8 +12,6 @@
 #include <iterator>
 #include <random>
 #include <set>
-#include <string>
-#include <string_view>
 
 #include "platform/table/cdx_index.h"
 #include "platform/table/test_data.h"
@@ -159,95 +157,6 @@ TEST(CdxNodeTest, LeafSizeFollowsInsertsAndErases) {
       for (Node* half : {&left, &right}) (void)NodeFits(*half, fill);
       ASSERT_EQ(static_cast<size_t>(left.key_bytes), left_bytes) << op;
       ASSERT_EQ(static_cast<size_t>(right.key_bytes), right_bytes) << op;
-    }
-  }
-}
-
-// The key buffer does what a string does under every change the nodes make
-// of it, its own bytes as the source included, across block sizes and the
-// heap's.
-TEST(CdxNodeTest, KeyBufferFollowsAString) {
-  const uint32_t seed = std::random_device{}();
-  std::printf("seed %u\n", seed);
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 rng(seed);
-  for (int round = 0; round < 200; ++round) {
-    NodeKeys keys;
-    std::string model;
-    const size_t most = rng() % 2 == 0 ? 600 : 20000;
-    for (int step = 0; step < 300; ++step) {
-      const size_t at = rng() % (model.size() + 1);
-      const size_t n = rng() % (rng() % 4 == 0 ? 2000 : 40);
-      std::string bytes(n, '\0');
-      for (char& c : bytes) c = static_cast<char>(rng() % 256);
-      // A source inside the buffer itself, where there are bytes to take.
-      const bool own = !model.empty() && rng() % 3 == 0;
-      const size_t from = own ? rng() % model.size() : 0;
-      const size_t own_n = own ? rng() % (model.size() - from + 1) : 0;
-      switch (rng() % 8) {
-        case 0:
-          if (model.size() + n > most) break;
-          if (own) {
-            keys.insert(at, keys.data() + from, own_n);
-            model.insert(at, model.substr(from, own_n));
-          } else {
-            keys.insert(at, bytes.data(), n);
-            model.insert(at, bytes);
-          }
-          break;
-        case 1:
-          if (model.size() + n > most) break;
-          keys.append(bytes);
-          model.append(bytes);
-          break;
-        case 2:
-          keys.erase(at, n);
-          model.erase(at, n);
-          break;
-        case 3: {
-          const size_t len = own ? own_n : n;
-          if (model.size() + len > most) break;
-          const size_t replaced = rng() % 2 == 0 ? len : rng() % 50;
-          const std::string with = own ? model.substr(from, own_n) : bytes;
-          keys.replace(at, replaced, own ? std::string_view(keys.data() + from, own_n) : with);
-          model.replace(at, replaced, with);
-          break;
-        }
-        case 4: {
-          const size_t size = rng() % (most + 1);
-          const char fill = static_cast<char>(rng() % 256);
-          keys.resize(size, fill);
-          model.resize(size, fill);
-          break;
-        }
-        case 5:
-          keys.reserve(rng() % (most + 1));
-          break;
-        case 6: {
-          NodeKeys copy(keys);
-          keys = NodeKeys();
-          ASSERT_TRUE(keys.empty());
-          if (rng() % 2 == 0) {
-            keys = std::move(copy);
-          } else {
-            NodeKeys other;
-            other.append("x", 1);
-            other = copy;
-            keys = other;
-          }
-          break;
-        }
-        default:
-          if (rng() % 10 == 0) {
-            const size_t size = rng() % (most + 1);
-            const char fill = static_cast<char>(rng() % 256);
-            keys.assign(size, fill);
-            model.assign(size, fill);
-          }
-          break;
-      }
-      ASSERT_EQ(std::string_view(keys), model) << "round " << round << " step " << step;
-      ASSERT_GE(keys.capacity(), keys.size());
     }
   }
 }

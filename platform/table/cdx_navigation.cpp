@@ -10,21 +10,11 @@
 #include <string>
 
 #include "platform/table/index_key.h"
+#include "platform/table/prefetch.h"
 
 namespace plat::table {
 
 namespace {
-
-void PrefetchBytes(const char* p, size_t size) {
-#pragma GCC unroll 8
-  for (size_t at = 0; at < size; at += 64) {
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("prefetcht0 %0" : : "m"(p[at]));
-#else
-    __builtin_prefetch(p + at);
-#endif
-  }
-}
 
 // The first of `count` entries for which `before` is false, where it is
 // true of those before that one and false of those after.

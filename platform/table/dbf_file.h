@@ -31,6 +31,7 @@
 #include "platform/base/result.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/index_order.h"
+#include "platform/table/prefetch.h"
 #include "platform/table/table_file.h"
 
 namespace plat::table {
@@ -120,14 +121,6 @@ class DbfFile {
   bool buffered() const { return mode_ == ShareMode::kExclusive; }
   uint64_t RecordOffset(RecNo recno) const {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
-  }
-  static void PrefetchLine(const char* p) {
-#if defined(__x86_64__) || defined(__i386__)
-    // GCC drops a __builtin_prefetch behind a bounds check.
-    asm volatile("prefetcht0 %0" : : "m"(*p));
-#else
-    __builtin_prefetch(p);
-#endif
   }
   Status WriteCount(uint32_t count);
   [[gnu::noinline, gnu::cold]] Status CannotWrite(RecNo recno) const;  // WriteRecord's refusal

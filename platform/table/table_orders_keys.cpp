@@ -141,6 +141,13 @@ Status TableOrders::KeyFor(const Order& order, const RecordView& view,
   // The key's buffer is kept for the next change: most keys are too long
   // for a string's own bytes.
   if (!*key) key->emplace();
+  if (order.direct && order.condition.empty() &&
+      DirectKey(*order.direct, order.key_spec, dbf_.header(), view.bytes())) {
+    // A text field's key, which nothing refuses: without KeyInto's frame.
+    (*key)->resize(static_cast<size_t>(order.key_spec.length));
+    DirectKey(*order.direct, order.key_spec, dbf_.header(), view.bytes(), (*key)->data());
+    return Status::Ok();
+  }
   Result<bool> in = KeyInto(order, view, &**key);
   if (!in.ok()) return in.status();
   if (!*in) {
@@ -205,15 +212,6 @@ Status TableOrders::Keys(RecNo recno, const std::string* before, const std::stri
           change->any_outside = true;
         }
       }
-    }
-    if (order.direct && order.condition.empty() &&
-        DirectKey(*order.direct, order.key_spec, dbf_.header(), after)) {
-      // KeyFor's way for a text field's key, which nothing refuses.
-      std::optional<std::string>& key = change->after[i];
-      if (!key) key.emplace();
-      key->resize(static_cast<size_t>(order.key_spec.length));
-      DirectKey(*order.direct, order.key_spec, dbf_.header(), after, key->data());
-      continue;
     }
     Status k = KeyFor(order, new_view, &change->after[i]);
     if (k.ok()) continue;

@@ -180,11 +180,7 @@ Status WorkArea::Load(RecNo recno) {
   Status s = dbf_->ReadRecord(recno, record_);
   if (!s.ok()) return s;
   recno_ = recno;
-  if (original_.size() == record_.size()) {
-    std::memcpy(original_.data(), record_.data(), record_.size());  // no reallocation, no checks
-  } else {
-    original_ = record_;
-  }
+  WorkAreaCopyRecord(original_, record_);
   eof_ = false;
   return Status::Ok();
 }

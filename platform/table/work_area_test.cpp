@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
@@ -1074,6 +1075,122 @@ TEST_P(WorkAreaTest, WalkThatTurnsBackIsNoPageCycle) {
     ASSERT_TRUE(a->Close().ok());
     if (GetParam() == TableEngine::kDbfNtx) std::filesystem::remove(dir_ / "walk.ntx");
   }
+}
+
+// Keys of the engine's full width, made from an expression and straight
+// from one field (UPPER), of random bytes: every record is found by a seek
+// of its own text, and by one longer than the key, which is cut to it;
+// records added under the open orders as well as built into them.
+TEST_P(WorkAreaTest, FullWidthKeysFindEveryRecord) {
+  const bool ntx = GetParam() == TableEngine::kDbfNtx;
+  const int whole = 240;   // the widest key an order is made with, either format
+  const int direct = 240;  // a text field of that width, keyed as it stands
+  const std::filesystem::path table = dir_ / "breit.dbf";
+  ASSERT_TRUE(WorkArea::Create(table,
+                               {{"A", 'C', static_cast<uint8_t>(whole / 2), 0},
+                                {"B", 'C', static_cast<uint8_t>(whole / 2), 0},
+                                {"W", 'C', static_cast<uint8_t>(direct), 0}},
+                               GetParam())
+                  .ok());
+  const uint32_t seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  auto text = [&](int n) {
+    std::string t(static_cast<size_t>(n), ' ');
+    for (char& c : t) c = static_cast<char>(1 + rng() % 255);
+    return t;
+  };
+  OpenOptions o{table, "BREIT", ShareMode::kExclusive, GetParam(), {}};
+  Result<std::unique_ptr<WorkArea>> opened = WorkArea::Open(o);
+  ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+  WorkArea& a = **opened;
+  auto add = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(a.AppendBlank().ok());
+      ASSERT_TRUE(a.Put("A", Value(text(whole / 2))).ok());
+      ASSERT_TRUE(a.Put("B", Value(text(whole / 2))).ok());
+      ASSERT_TRUE(a.Put("W", Value(text(direct))).ok());
+    }
+    ASSERT_TRUE(a.Commit().ok());
+  };
+  add(150);
+  auto index = [&](const char* key, const char* name) {
+    IndexCreateOptions c;
+    c.file = ntx ? dir_ / (std::string(name) + ".ntx") : std::filesystem::path();
+    c.tag = name;
+    c.key_expression = key;
+    Result<int> n = a.CreateIndex(c);
+    ASSERT_TRUE(n.ok()) << n.status().ToString();
+  };
+  index("A+B", "GANZ");
+  index("UPPER(W)", "FELD");
+  add(150);  // into both orders as they stand
+  Result<uint32_t> count = a.RecordCount();
+  ASSERT_TRUE(count.ok());
+  ASSERT_EQ(*count, 300u);
+  for (RecNo r = 1; r <= *count; ++r) {
+    ASSERT_TRUE(a.Goto(r).ok());
+    Result<Value> ka = a.Get("A"), kb = a.Get("B"), kw = a.Get("W");
+    ASSERT_TRUE(ka.ok() && kb.ok() && kw.ok());
+    const std::string key = ka->AsString() + kb->AsString();
+    ASSERT_EQ(key.size(), static_cast<size_t>(whole));
+    const std::string upper = text::Upper1252(kw->AsString());
+    struct Sought {
+      const char* order;
+      std::string value;
+    };
+    for (const Sought& s : {Sought{"GANZ", key}, Sought{"GANZ", key + text(44)},
+                            Sought{"FELD", upper}, Sought{"FELD", upper + text(9)}}) {
+      SCOPED_TRACE(std::string(s.order) + " record " + std::to_string(r));
+      ASSERT_TRUE(a.SetOrder(s.order).ok());
+      Result<bool> found = a.Seek(Value(s.value));
+      ASSERT_TRUE(found.ok()) << found.status().ToString();
+      EXPECT_TRUE(*found);
+      Result<Value> got = a.Get(std::string(s.order) == "GANZ" ? "A" : "W");
+      ASSERT_TRUE(got.ok());
+      EXPECT_EQ(got->AsString(), std::string(s.order) == "GANZ" ? ka->AsString() : kw->AsString());
+    }
+    ASSERT_TRUE(a.SetOrder(0).ok());
+  }
+  ASSERT_TRUE(a.Close().ok());
+}
+
+// A memo of 16 MiB, every byte value but the DBT's end mark, goes in
+// through Put and comes back whole after the table is opened again, with
+// the memo written after it beside it.
+TEST_P(WorkAreaTest, SixteenMebibyteMemoComesBackWhole) {
+  const uint32_t seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::string big(size_t{16} << 20, ' ');
+  for (char& c : big) {
+    do {
+      c = static_cast<char>(rng());
+    } while (c == '\x1A' || c == '\0');
+  }
+  const std::string after = "danach";
+  {
+    auto a = OpenArea(ShareMode::kExclusive);
+    ASSERT_NE(a, nullptr);
+    AddAccount(*a, "1000001", "Maier", 1.0);
+    ASSERT_TRUE(a->Put("NOTIZ", Value(big)).ok());
+    AddAccount(*a, "1000002", "Baum", 2.0);
+    ASSERT_TRUE(a->Put("NOTIZ", Value(after)).ok());
+    ASSERT_TRUE(a->Close().ok());
+  }
+  auto a = OpenArea(ShareMode::kShared);
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(a->Goto(1).ok());
+  Result<Value> got = a->Get("NOTIZ");
+  ASSERT_TRUE(got.ok()) << got.status().ToString();
+  EXPECT_TRUE(got->AsString() == big) << got->AsString().size() << " bytes back";
+  ASSERT_TRUE(a->Goto(2).ok());
+  got = a->Get("NOTIZ");
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got->AsString(), after);
+  ASSERT_TRUE(a->Close().ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WorkAreaTest,

@@ -67,11 +67,7 @@ Status NtxIndex::ParseHeader(const uint8_t* h, bool first) {
   };
   if (first) {
     signature_ = sig;
-    key_size_ = key_size;
-    item_size_ = item_size;
-    max_items_ = max_items;
-    half_ = max_items / 2;
-    first_slot_ = ntx::FirstSlotOffset(max_items);
+    SetPageLayout(key_size, item_size, max_items);
     key_decimals_ = Get16(h + ntx::kOffKeyDecimals);
     key_expression_ = text(ntx::kOffKeyExpression);
     unique_ = h[ntx::kOffUnique] != 0;
@@ -177,11 +173,8 @@ Status NtxIndex::LoadHeaderLocked() {
 }
 
 Status NtxIndex::InitNew(const NtxCreateOptions& options) {
-  key_size_ = options.key_length;
-  item_size_ = key_size_ + ntx::kItemHeader;
-  max_items_ = ntx::MaxItemsFor(item_size_);
-  half_ = max_items_ / 2;
-  first_slot_ = ntx::FirstSlotOffset(max_items_);
+  SetPageLayout(options.key_length, options.key_length + ntx::kItemHeader,
+                ntx::MaxItemsFor(options.key_length + ntx::kItemHeader));
   key_decimals_ = std::clamp(options.key_decimals, 0, key_size_);
   key_expression_ = options.key_expression;
   for_expression_ = options.for_expression;

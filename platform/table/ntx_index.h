@@ -286,7 +286,8 @@ class NtxIndex final : public IndexOrder {
     }
   }
   // A page from the pages this open freed, else from the end of the file;
-  // never one another program's free list names.
+  // never one another program's free list names. Its bytes are left as
+  // they were: the caller fills it whole (FillPage).
   Result<uint32_t> AllocPage(Page** page);
   // The head of the free list, moved on, when this open freed it and
   // listed it last; 0 otherwise, and the list stays as it is.
@@ -326,6 +327,8 @@ class NtxIndex final : public IndexOrder {
   void InsertItemAt(uint8_t* p, int i, const uint8_t* item) const;
   void RemoveItemAt(uint8_t* p, int i) const;
   void FillPage(uint8_t* p, const uint8_t* items, int n, uint32_t rightmost) const;
+  // The sizes of a page's parts, and page_head_ to match.
+  void SetPageLayout(int key_size, int item_size, int max_items);
   // The next page of the free list named by free page `p`: the child pointer
   // of its first item, as every writer of the format keeps it; 1 (no page
   // offset) when the page does not look like a free page.
@@ -444,6 +447,7 @@ class NtxIndex final : public IndexOrder {
   int max_items_ = 0;
   int half_ = 0;
   int first_slot_ = 0;
+  std::vector<uint8_t> page_head_;  // a page's first first_slot_ bytes, no keys: see FillPage
   uint8_t header_[kPageSize] = {};  // the header page as last read or written
   bool header_on_disk_ = false;     // the file's header page holds header_
 

@@ -192,14 +192,27 @@ void NtxIndex::RemoveItemAt(uint8_t* p, int i) const {
   Put16(p, static_cast<uint16_t>(n - 1));
 }
 
-void NtxIndex::FillPage(uint8_t* p, const uint8_t* items, int n, uint32_t rightmost) const {
-  std::memset(p, 0, kPageSize);
-  Put16(p, static_cast<uint16_t>(n));
+void NtxIndex::SetPageLayout(int key_size, int item_size, int max_items) {
+  key_size_ = key_size;
+  item_size_ = item_size;
+  max_items_ = max_items;
+  half_ = max_items / 2;
+  first_slot_ = ntx::FirstSlotOffset(max_items);
+  page_head_.assign(static_cast<size_t>(first_slot_), 0);
   for (int k = 0; k <= max_items_; ++k) {
-    Put16(p + 2 + 2 * k, static_cast<uint16_t>(first_slot_ + k * item_size_));
+    Put16(page_head_.data() + 2 + 2 * k, static_cast<uint16_t>(first_slot_ + k * item_size_));
   }
-  std::memcpy(p + first_slot_, items, static_cast<size_t>(n) * item_size_);
-  Put32(p + first_slot_ + n * item_size_, rightmost);
+}
+
+void NtxIndex::FillPage(uint8_t* p, const uint8_t* items, int n, uint32_t rightmost) const {
+  // Every byte of the page: the slots' offsets, the items, the link and
+  // zeros after it.
+  std::memcpy(p, page_head_.data(), static_cast<size_t>(first_slot_));
+  Put16(p, static_cast<uint16_t>(n));
+  const size_t used = static_cast<size_t>(first_slot_) + static_cast<size_t>(n) * item_size_;
+  if (n > 0) std::memcpy(p + first_slot_, items, used - static_cast<size_t>(first_slot_));
+  Put32(p + used, rightmost);
+  std::memset(p + used + 4, 0, kPageSize - used - 4);
 }
 
 std::string NtxIndex::NormalizeKey(std::string_view key) const {

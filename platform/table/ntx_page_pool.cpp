@@ -94,7 +94,6 @@ Result<uint32_t> NtxIndex::AllocPage(Page** out) {
   }
   header_dirty_ = true;
   Page* raw = pages_.Take(offset);
-  std::memset(raw->data, 0, kPageSize);
   raw->read_stamp = ++stamps_;
   MarkDirty(offset, raw);
   *out = raw;

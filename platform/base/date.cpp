@@ -1,7 +1,8 @@
 #include "platform/base/date.h"
 
-#include <array>
 #include <cstring>
+
+#include "platform/base/digit_pairs.h"
 
 namespace plat {
 namespace {
@@ -110,19 +111,10 @@ void Date::DtosTo(char* buf) const {
   int y, m, d;
   plat::FromJulian(julian_, y, m, d);
   if (y >= 0 && y <= 9999) {
-    // Two digits a step: every date field written goes through here.
-    static constexpr auto kTwo = [] {
-      std::array<char, 200> t{};
-      for (int i = 0; i < 100; ++i) {
-        t[2 * i] = static_cast<char>('0' + i / 10);
-        t[2 * i + 1] = static_cast<char>('0' + i % 10);
-      }
-      return t;
-    }();
-    std::memcpy(buf, &kTwo[2 * (y / 100)], 2);
-    std::memcpy(buf + 2, &kTwo[2 * (y % 100)], 2);
-    std::memcpy(buf + 4, &kTwo[2 * m], 2);
-    std::memcpy(buf + 6, &kTwo[2 * d], 2);
+    PutDigitPair(buf, static_cast<unsigned>(y / 100));
+    PutDigitPair(buf + 2, static_cast<unsigned>(y % 100));
+    PutDigitPair(buf + 4, static_cast<unsigned>(m));
+    PutDigitPair(buf + 6, static_cast<unsigned>(d));
     return;
   }
   buf[0] = static_cast<char>('0' + y / 1000 % 10);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/base/digit_pairs.h"
+
 namespace plat::table {
 namespace {
 
@@ -241,17 +243,30 @@ PlainFit FormatPlainNumberInto(double value, int width, int decimals, char* out)
   if (std::fabs(fraction - 0.5) <= 1e-9 + magnitude * 1e-15) return PlainFit::kLongWay;
   unsigned long long u = whole + (fraction > 0.5 ? 1 : 0);
   const bool negative = scaled < 0 && u != 0;
+  // Right to left, two digits a step.
   char digits[48];
   int pos = sizeof digits;
-  for (int i = 0; i < decimals; ++i) {
+  int places = decimals;
+  for (; places >= 2; places -= 2) {
+    pos -= 2;
+    PutDigitPair(digits + pos, static_cast<unsigned>(u % 100));
+    u /= 100;
+  }
+  if (places == 1) {
     digits[--pos] = static_cast<char>('0' + u % 10);
     u /= 10;
   }
   if (decimals > 0) digits[--pos] = '.';
-  do {
-    digits[--pos] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
+  for (; u >= 100; u /= 100) {
+    pos -= 2;
+    PutDigitPair(digits + pos, static_cast<unsigned>(u % 100));
+  }
+  if (u >= 10) {
+    pos -= 2;
+    PutDigitPair(digits + pos, static_cast<unsigned>(u));
+  } else {
+    digits[--pos] = static_cast<char>('0' + u);
+  }
   // "-0.00" of a tiny negative value reads as zero to every program.
   if (negative) digits[--pos] = '-';
   const int length = static_cast<int>(sizeof digits) - pos;

@@ -213,17 +213,10 @@ Status NtxIndex::InsertPath(const uint8_t* k, RecNo recno, bool* present) {
     }
     const uint8_t* p = page->data;
     if (depth >= 2) PrefetchPage(p);  // the top two levels stay cached
-    const unsigned count = static_cast<unsigned>(Count(p));
-    unsigned ulo = 0, uhi = count;
-    while (ulo < uhi) {
-      const unsigned mid = (ulo + uhi) / 2;
-      if (CompareSought(p + ntx::Get16(p + 2 + 2 * size_t{mid}), recno) >= 0) {  // Item(p, mid)
-        uhi = mid;
-      } else {
-        ulo = mid + 1;
-      }
-    }
-    const int lo = static_cast<int>(ulo);
+    // Keys of eight bytes and more: word by word, the direction fixed.
+    const int lo = static_cast<int>(sought_words_ == 0 ? SoughtPlaceAnyWidth(p, recno)
+                                    : descending_      ? SoughtPlace<true>(p, recno)
+                                                       : SoughtPlace<false>(p, recno));
     // The same entry: its record number first, which rejects at once.
     if (lo < Count(p) && Rec(p, lo) == recno && std::memcmp(Key(p, lo), k, key_size_) == 0) {
       *present = true;

@@ -375,6 +375,47 @@ class NtxIndex final : public IndexOrder {
     const RecNo r = ntx::Get32(item + 4);
     return r < recno ? -1 : (r > recno ? 1 : 0);
   }
+  // The first place on page `p` whose item sorts at or after the key
+  // SetSought took with `recno` (Count(p) when none does). Most items
+  // differ from it in their first sixteen bytes, which decide at once.
+  template <bool kDescending>
+  unsigned SoughtPlace(const uint8_t* p, RecNo recno) const {
+    unsigned lo = 0, hi = static_cast<unsigned>(Count(p));
+    const uint64_t s0 = sought_[0], s1 = sought_[1];
+    const bool two = sought_words_ >= 2;
+    while (lo < hi) {
+      const unsigned mid = (lo + hi) / 2;
+      const uint8_t* item = p + ntx::Get16(p + 2 + 2 * size_t{mid});  // Item(p, mid)
+      const uint8_t* key = item + ntx::kItemHeader;
+      bool after;
+      uint64_t x = ntx::BigEndianWord(key);
+      if (x != s0) {
+        after = kDescending ? x < s0 : x > s0;
+      } else if (two && (x = ntx::BigEndianWord(key + 8)) != s1) {
+        after = kDescending ? x < s1 : x > s1;
+      } else {
+        after = CompareSought(item, recno) >= 0;
+      }
+      if (after) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return lo;
+  }
+  unsigned SoughtPlaceAnyWidth(const uint8_t* p, RecNo recno) const {
+    unsigned lo = 0, hi = static_cast<unsigned>(Count(p));
+    while (lo < hi) {
+      const unsigned mid = (lo + hi) / 2;
+      if (CompareSought(p + ntx::Get16(p + 2 + 2 * size_t{mid}), recno) >= 0) {  // Item(p, mid)
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return lo;
+  }
 
   // Navigation on the page stack.
   // Every page on the way down judged for our sequence and within its

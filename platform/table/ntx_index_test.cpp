@@ -540,6 +540,57 @@ TEST_P(NtxModelTest, RandomChangesMatchModelAndSurviveReopen) {
   EXPECT_FALSE(order->Locate(want.front().first, 999999).value_or(true));
 }
 
+// Inserts one by one at every key width up to past two words, both
+// directions: keys of any bytes, many sharing long prefixes, so that a
+// page's search decides in the first word, the second, the rest, or on the
+// record number alone.
+TEST(NtxModelTest, InsertsOfEveryKeyWidthAndByteWalkSorted) {
+  TempDir dir;
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::vector<int> lengths;
+  for (int length = 1; length <= 40; ++length) lengths.push_back(length);
+  lengths.push_back(ntx::kMaxKeySize);
+  for (const int length : lengths) {
+    for (const bool descending : {false, true}) {
+      SCOPED_TRACE("key length " + std::to_string(length) + (descending ? ", descending" : ""));
+      std::vector<std::string> pool;
+      for (int i = 0; i < 150; ++i) {
+        std::string k(static_cast<size_t>(length), '\0');
+        for (char& c : k) c = static_cast<char>(rng());
+        if (!pool.empty() && rng() % 3 != 0) {
+          const std::string& other = pool[rng() % pool.size()];
+          k.replace(0, rng() % (static_cast<size_t>(length) + 1), other, 0, std::string::npos);
+          k.resize(static_cast<size_t>(length));
+        }
+        pool.push_back(k);
+      }
+      const fs::path path = dir.path() / ("i" + std::to_string(length) + ".ntx");
+      Result<std::unique_ptr<IndexOrder>> order = CreateNtx(
+          path, {.key_expression = "K", .key_length = length, .descending = descending}, {});
+      ASSERT_TRUE(order.ok()) << order.status().ToString();
+      std::vector<Entry> model;
+      for (int i = 0; i < 2500; ++i) {
+        // Record numbers in no order, past 2^24 now and then.
+        const RecNo recno = 1 + static_cast<RecNo>(rng() % (rng() % 2 ? 5000 : 0x7FFFFFFF));
+        std::string k = pool[rng() % pool.size()];
+        if (rng() % 4 == 0) k[rng() % k.size()] = static_cast<char>(rng());
+        if (std::find(model.begin(), model.end(), Entry{k, recno}) != model.end()) continue;
+        ASSERT_TRUE((*order)->Insert(k, recno).ok());
+        model.emplace_back(k, recno);
+      }
+      const std::vector<RecNo> want = RecNos(Sorted(model, descending));
+      ASSERT_EQ(WalkForward(**order), want);
+      ASSERT_TRUE((*order)->Flush().ok());
+      ASSERT_EQ(ReadRawTree(path).recnos, want);
+      for (size_t i = 0; i < model.size(); i += 7) {
+        EXPECT_TRUE((*order)->Locate(model[i].first, model[i].second).value_or(false));
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, NtxModelTest,
                          ::testing::Values(ModelCase{false, true, 100}, ModelCase{false, false, 100},
                                            ModelCase{true, true, 100}, ModelCase{true, false, 100},

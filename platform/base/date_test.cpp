@@ -93,6 +93,23 @@ TEST(DateTest, DayNumbersAtTheEndOfTheRange) {
   EXPECT_TRUE((Date::FromJulian(5) - INT32_MAX).empty());
   EXPECT_EQ((Date::FromJulian(INT32_MAX - 1) + 1).julian(), INT32_MAX);
   EXPECT_EQ(Date::FromJulian(-1).dow(), 1);  // the Sunday before day 0, a Monday
+  // Across the day numbers where the calendar's steps change their width,
+  // and at the first days: each day follows the one before.
+  for (const int32_t from : {1, (1 << 29) - 400, (1 << 30) - 400}) {
+    for (int32_t j = from; j < from + 800; ++j) {
+      SCOPED_TRACE(j);
+      const Date a = Date::FromJulian(j), b = Date::FromJulian(j + 1);
+      if (b.day() == 1) {
+        ASSERT_EQ(b.month(), a.month() % 12 + 1);
+        ASSERT_EQ(b.year(), a.year() + (a.month() == 12 ? 1 : 0));
+        ASSERT_GE(a.day(), 28);
+      } else {
+        ASSERT_EQ(b.day(), a.day() + 1);
+        ASSERT_EQ(b.month(), a.month());
+        ASSERT_EQ(b.year(), a.year());
+      }
+    }
+  }
 }
 
 }  // namespace

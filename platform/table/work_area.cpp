@@ -209,13 +209,6 @@ Result<uint32_t> WorkArea::RecordCount() {
   return dbf_->RefreshCount();
 }
 
-Status WorkArea::CheckWritable() {
-  // Every Put asks: the good case without the frame the messages need.
-  const bool refused = mode_ == ShareMode::kReadOnly || orders_->RefusesWrites() || eof_ ||
-                       (mode_ == ShareMode::kShared && !file_locked_ && locked_record_ != recno_);
-  return refused ? WhyNotWritable() : Status::Ok();
-}
-
 Status WorkArea::WhyNotWritable() {
   if (mode_ == ShareMode::kReadOnly) {
     return Status::AccessDenied(alias_ + ": opened read-only");

@@ -104,7 +104,9 @@ void DirectKey(const Expression::FieldText& direct, const KeySpec& key_spec,
   } else {
     std::memcpy(out, from, n);
   }
-  std::memset(out + n, ' ', static_cast<size_t>(key_spec.length) - n);
+  if (n < static_cast<size_t>(key_spec.length)) {
+    std::memset(out + n, ' ', static_cast<size_t>(key_spec.length) - n);
+  }
 }
 
 Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,

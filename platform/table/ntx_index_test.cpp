@@ -591,6 +591,66 @@ TEST(NtxModelTest, InsertsOfEveryKeyWidthAndByteWalkSorted) {
   }
 }
 
+// A page whose two neighbouring keys stand in the wrong order takes no
+// insert, wherever in the key they first differ: in the first eight bytes,
+// the next eight, or past them. The same page in order takes it.
+TEST(NtxModelTest, InsertIntoAPageOutOfSequenceIsRefusedWhereverTheKeysDiffer) {
+  TempDir dir;
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  int made = 0;
+  for (const int length : {8, 9, 15, 16, 17, 24, 30, 40, 100}) {
+    for (const bool descending : {false, true}) {
+      for (int at = 0; at < length; at += 1 + static_cast<int>(rng() % 5)) {
+        for (const bool swapped : {false, true}) {
+          SCOPED_TRACE("key length " + std::to_string(length) + ", first difference at " +
+                       std::to_string(at) + (descending ? ", descending" : "") +
+                       (swapped ? ", swapped" : ""));
+          // Six keys alike before byte `at`, each a step apart there: one
+          // page at every width.
+          std::string prefix(static_cast<size_t>(length), '\0');
+          for (char& c : prefix) c = static_cast<char>(rng());
+          std::vector<Entry> entries;
+          for (int i = 0; i < 6; ++i) {
+            std::string k = prefix;
+            k[static_cast<size_t>(at)] = static_cast<char>(40 * i + 10);
+            for (size_t j = static_cast<size_t>(at) + 1; j < k.size(); ++j) {
+              k[j] = static_cast<char>(rng());
+            }
+            entries.emplace_back(k, static_cast<RecNo>(i + 1));
+          }
+          const fs::path path = dir.path() / ("s" + std::to_string(++made) + ".ntx");
+          NtxCreateOptions options{.key_expression = "K", .key_length = length,
+                                   .descending = descending};
+          ASSERT_TRUE(CreateNtx(path, options, ToIndexEntries(entries)).ok());
+          if (swapped) {
+            // The root is the only page: two neighbours' places swap.
+            std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+            uint8_t head[8];
+            f.read(reinterpret_cast<char*>(head), sizeof head);
+            const uint32_t root = ntx::Get32(head + ntx::kOffRoot);
+            uint8_t places[4];
+            f.seekg(root + 2 + 2 * 2);
+            f.read(reinterpret_cast<char*>(places), 4);
+            std::swap(places[0], places[2]);
+            std::swap(places[1], places[3]);
+            f.seekp(root + 2 + 2 * 2);
+            f.write(reinterpret_cast<const char*>(places), 4);
+            ASSERT_TRUE(f.good());
+          }
+          std::unique_ptr<IndexOrder> order = MustOpen(path, ShareMode::kExclusive);
+          ASSERT_NE(order, nullptr);
+          std::string k = prefix;
+          k[static_cast<size_t>(at)] = static_cast<char>(rng() % 256);
+          const Status s = order->Insert(k, 99);
+          EXPECT_EQ(s.ok(), !swapped) << s.ToString();
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, NtxModelTest,
                          ::testing::Values(ModelCase{false, true, 100}, ModelCase{false, false, 100},
                                            ModelCase{true, true, 100}, ModelCase{true, false, 100},

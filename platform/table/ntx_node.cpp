@@ -73,9 +73,43 @@ Status NtxIndex::ValidatePage(uint32_t offset, const uint8_t* p) const {
   return Status::Ok();
 }
 
+namespace {
+
+// Keys of sixteen bytes and more, neighbours told apart by their first two
+// words where they can be, the direction fixed: names of one stem agree in
+// their first eight bytes.
+template <bool kDescending, typename KeyAt>
+bool InSequenceByWords(int n, size_t size, KeyAt key_at) {
+  const uint8_t* before = key_at(0);
+  uint64_t b0 = BigEndianWord(before), b1 = BigEndianWord(before + 8);
+  for (int i = 1; i < n; ++i) {
+    const uint8_t* key = key_at(i);
+    const uint64_t w0 = BigEndianWord(key), w1 = BigEndianWord(key + 8);
+    if (w0 != b0) {
+      if (kDescending ? w0 > b0 : w0 < b0) return false;
+    } else if (w1 != b1) {
+      if (kDescending ? w1 > b1 : w1 < b1) return false;
+    } else {
+      const int c = CompareKeyBytes(before + 16, key + 16, size - 16);
+      if (kDescending ? c < 0 : c > 0) return false;
+    }
+    before = key;
+    b0 = w0;
+    b1 = w1;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool NtxIndex::InSequence(const uint8_t* p) const {
   const int n = Count(p);
   const size_t size = static_cast<size_t>(key_size_);
+  if (size >= 16 && n > 0) {
+    const auto key_at = [&](int i) { return Key(p, i); };
+    return descending_ ? InSequenceByWords<true>(n, size, key_at)
+                       : InSequenceByWords<false>(n, size, key_at);
+  }
   if (size >= 8) {
     // Every seek pays for this once per page read: the first eight bytes
     // of two keys as one number tell most neighbours apart.

@@ -285,10 +285,10 @@ Status NtxIndex::InsertLocked(std::string_view key, RecNo recno) {
     }
     // Split: the new page takes the lower half, this page keeps the upper
     // half (so the parent's pointer to it stays right), the middle key moves up.
-    for (int i = 0, src = 0; i <= max_items_; ++i) {
-      const uint8_t* from = i == at ? carry.data() : Item(p, src++);
-      std::memcpy(items.data() + static_cast<size_t>(i) * item_size_, from, item_size_);
-    }
+    uint8_t* to = items.data();
+    to = GatherItems(p, 0, at, to);
+    std::memcpy(to, carry.data(), item_size_);
+    GatherItems(p, at, n, to + item_size_);
     const uint32_t rightmost = Child(p, n);
     const int h = half_;
     const uint8_t* middle = items.data() + static_cast<size_t>(h) * item_size_;

@@ -326,6 +326,9 @@ class NtxIndex final : public IndexOrder {
   bool IsLeaf(const uint8_t* p) const { return Child(p, 0) == 0; }
   void InsertItemAt(uint8_t* p, int i, const uint8_t* item) const;
   void RemoveItemAt(uint8_t* p, int i) const;
+  // Items [first, end) of page `p` in their order to `to`; returns the end
+  // of what it wrote.
+  uint8_t* GatherItems(const uint8_t* p, int first, int end, uint8_t* to) const;
   void FillPage(uint8_t* p, const uint8_t* items, int n, uint32_t rightmost) const;
   // The sizes of a page's parts, and page_head_ to match.
   void SetPageLayout(int key_size, int item_size, int max_items);

@@ -217,6 +217,26 @@ void NtxIndex::InsertItemAt(uint8_t* p, int i, const uint8_t* item) const {
   Put16(p, static_cast<uint16_t>(n + 1));
 }
 
+uint8_t* NtxIndex::GatherItems(const uint8_t* p, int first, int end, uint8_t* to) const {
+  const unsigned size = static_cast<unsigned>(item_size_);
+  const uint8_t* offsets = p + 2;
+  for (int i = first; i < end;) {
+    // Items in slots one after the other, as a page is laid out, in one copy.
+    const unsigned start = Get16(offsets + 2 * i);
+    unsigned expect = start + size;
+    int next = i + 1;
+    while (next < end && Get16(offsets + 2 * next) == expect) {
+      ++next;
+      expect += size;
+    }
+    const size_t bytes = expect - start;
+    std::memcpy(to, p + start, bytes);
+    to += bytes;
+    i = next;
+  }
+  return to;
+}
+
 void NtxIndex::RemoveItemAt(uint8_t* p, int i) const {
   const int n = Count(p);
   uint8_t* offs = p + 2;

@@ -41,20 +41,9 @@ char Value::type() const {
   }
 }
 
-const std::string& Value::AsString() const {
-  if (auto* s = std::get_if<std::string>(&data_)) return *s;
+const std::string& Value::MemoOrEmpty() const {
   if (auto* m = std::get_if<Memo>(&data_)) return m->text;
   return kEmptyString;
-}
-
-double Value::AsNumber() const {
-  if (auto* n = std::get_if<Number>(&data_)) return n->value;
-  return 0.0;
-}
-
-Date Value::AsDate() const {
-  if (auto* d = std::get_if<Date>(&data_)) return *d;
-  return Date();
 }
 
 bool Value::AsLogical() const {

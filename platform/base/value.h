@@ -74,12 +74,27 @@ class Value {
   bool IsArray() const { return data_.index() == 6; }
 
   // Accessors give the type's empty value when the Value holds another type.
-  const std::string& AsString() const;  // C and M
-  double AsNumber() const;
+  // In line: every field written asks.
+  const std::string& AsString() const {  // C and M
+    if (const std::string* s = std::get_if<std::string>(&data_)) return *s;
+    return MemoOrEmpty();
+  }
+  double AsNumber() const {
+    const Number* n = std::get_if<Number>(&data_);
+    return n != nullptr ? n->value : 0.0;
+  }
   // The stored digits of a number (MakeStored, or an integer); nullopt for
   // a computed number and every other type.
   std::optional<StoredNumber> Stored() const;
-  Date AsDate() const;
+  // Whether Stored() gives digits.
+  bool HasStored() const {
+    const Number* n = std::get_if<Number>(&data_);
+    return n != nullptr && n->places >= 0;
+  }
+  Date AsDate() const {
+    const Date* d = std::get_if<Date>(&data_);
+    return d != nullptr ? *d : Date();
+  }
   bool AsLogical() const;
   ValueArray& AsArray();                // REQUIRES: IsArray()
   const ValueArray& AsArray() const;    // REQUIRES: IsArray()
@@ -103,6 +118,7 @@ class Value {
     bool blank = false;
   };
   explicit Value(Number n) : data_(n) {}
+  const std::string& MemoOrEmpty() const;  // AsString of all but a text
   std::variant<std::monostate, std::string, Number, Date, bool, Memo,
                std::shared_ptr<ValueArray>>
       data_;

@@ -497,7 +497,7 @@ Status EncodeField(const FieldDescriptor& f, const Value& v, char* out) {
       break;
     case 'N':
     case 'F':
-      if (v.IsNumeric() && !v.Stored() &&
+      if (v.IsNumeric() && !v.HasStored() &&
           FormatPlainNumberInto(v.AsNumber(), f.length, f.decimals, out) == PlainFit::kWritten) {
         return Status::Ok();
       }

@@ -30,7 +30,7 @@ Status NtxIndex::Replace(std::string_view old_key, std::string_view new_key, Rec
   return Change(old_key, recno, &NtxIndex::RemoveLocked, new_key, &NtxIndex::InsertLocked);
 }
 
-Status NtxIndex::Step(std::string_view key, RecNo recno, ChangeStep step) {
+Status NtxIndex::StepAnyKey(std::string_view key, RecNo recno, ChangeStep step) {
   // Read before anything is written: a page may be taken or freed.
   if (!foreign_read_) {
     Status s = ReadForeignFree();

@@ -451,7 +451,14 @@ class NtxIndex final : public IndexOrder {
   using ChangeStep = Status (NtxIndex::*)(std::string_view key, RecNo recno);
   Status Change(std::string_view key, RecNo recno, ChangeStep step,
                 std::string_view second_key = {}, ChangeStep second = nullptr);
-  Status Step(std::string_view key, RecNo recno, ChangeStep step);
+  // A key of the key size, with the other program's free list read: the step at once.
+  Status Step(std::string_view key, RecNo recno, ChangeStep step) {
+    if (foreign_read_ && key.size() == static_cast<size_t>(key_size_)) {
+      return (this->*step)(key, recno);
+    }
+    return StepAnyKey(key, recno, step);
+  }
+  Status StepAnyKey(std::string_view key, RecNo recno, ChangeStep step);
   Status InsertLocked(std::string_view key, RecNo recno);
   Status RemoveLocked(std::string_view key, RecNo recno);
   Status RenumberLocked(std::string_view key, RecNo from, RecNo to);

@@ -379,15 +379,13 @@ Result<Value> WorkArea::Get(std::string_view name) {
 
 Status WorkArea::Put(int position, const Value& value) {
   if (position < 1 || position > field_count()) return WorkAreaNoField(alias_, position);
-  Status s = CheckWritable();
-  if (!s.ok()) return s;
+  if (WritesRefused()) return WhyNotWritable();
   const FieldDescriptor& f = header().fields[position - 1];
   if (f.type == 'M') return PutMemo(f, value);
   // EncodeField writes nothing when it refuses the value.
   Status encoded = EncodeField(f, value, &record_[f.offset]);
-  if (!encoded.ok()) return encoded;
-  dirty_ = true;
-  return Status::Ok();
+  if (encoded.ok()) dirty_ = true;
+  return encoded;
 }
 
 Status WorkArea::PutMemo(const FieldDescriptor& f, const Value& value) {

@@ -245,11 +245,11 @@ class WorkArea {
   Status LoadEof();
   Status EmptyView();
   // Every Put asks: the good case in line, without the frame the messages need.
-  Status CheckWritable() {
-    const bool refused = mode_ == ShareMode::kReadOnly || orders_->RefusesWrites() || eof_ ||
-                         (mode_ == ShareMode::kShared && !file_locked_ && locked_record_ != recno_);
-    return refused ? WhyNotWritable() : Status::Ok();
+  bool WritesRefused() const {
+    return mode_ == ShareMode::kReadOnly || orders_->RefusesWrites() || eof_ ||
+           (mode_ == ShareMode::kShared && !file_locked_ && locked_record_ != recno_);
   }
+  Status CheckWritable() { return WritesRefused() ? WhyNotWritable() : Status::Ok(); }
   [[gnu::noinline, gnu::cold]] Status WhyNotWritable();  // CheckWritable's refusal
   // Put of memo field `f`: the text to a block of the memo file.
   Status PutMemo(const FieldDescriptor& f, const Value& value);

@@ -556,6 +556,7 @@ class NtxIndex final : public IndexOrder {
   RecNo checked_recno_ = 0;
   uint64_t checked_generation_ = 0;
   std::vector<uint8_t> read_buffer_;
+  std::vector<iovec> run_parts_;  // WritePages' runs, kept for the next
   bool read_whole_ = false;  // an exclusive index reads its whole file once
   uint64_t generation_ = 0;  // bumped whenever cached pages may differ
 

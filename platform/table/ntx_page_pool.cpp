@@ -190,14 +190,20 @@ Status NtxIndex::WritePages() {
   std::vector<uint32_t> offsets = InFileOrder(dirty_order_);
   constexpr size_t kRunPages = 256;
   constexpr size_t kGapPages = 4;
-  std::vector<uint8_t> run;
-  run.reserve(kRunPages * kPageSize);
+  // A run of pages one after another in the file goes out in one write,
+  // each page from where the cache keeps it.
+  std::vector<iovec>& run = run_parts_;
+  run.clear();
   uint32_t run_start = 0;
   uint64_t written_back = offsets.front();
+  const auto run_bytes = [&] { return static_cast<uint32_t>(run.size() * kPageSize); };
+  const auto add = [&](const Page* page) {
+    run.push_back({const_cast<uint8_t*>(page->data), kPageSize});
+  };
   auto flush_run = [&]() -> Status {
     if (run.empty()) return Status::Ok();
-    Status s = file_.WriteAt(run_start, run.data(), run.size());
-    const uint64_t end = run_start + run.size();
+    const uint64_t end = run_start + uint64_t{run_bytes()};
+    Status s = file_.WriteGathered(run_start, run);
     run.clear();
     // The disk starts on what is written while the rest is copied, and the
     // sync after the batch waits for the tail only.
@@ -210,25 +216,24 @@ Status NtxIndex::WritePages() {
   for (uint32_t offset : offsets) {
     Page* page = pages_.Find(offset);
     if (page == nullptr || !page->dirty) continue;
-    if (!run.empty() && mode_ == ShareMode::kExclusive && offset > run_start + run.size() &&
-        offset - (run_start + run.size()) <= kGapPages * kPageSize &&
+    if (!run.empty() && mode_ == ShareMode::kExclusive && offset > run_start + run_bytes() &&
+        offset - (run_start + run_bytes()) <= kGapPages * kPageSize &&
         offset - run_start + kPageSize <= kRunPages * kPageSize) {
       // A few unchanged pages between two changed ones go out with them: the
       // file is ours alone and holds what the cache holds, and every write
       // into the page cache's large folios costs a walk over the folio.
-      uint32_t gap = run_start + static_cast<uint32_t>(run.size());
-      for (; gap < offset; gap += kPageSize) {
+      for (uint32_t gap = run_start + run_bytes(); gap < offset; gap += kPageSize) {
         const Page* clean = pages_.Find(gap);
         if (clean == nullptr || clean->dirty) break;
-        run.insert(run.end(), clean->data, clean->data + kPageSize);
+        add(clean);
       }
     }
-    if (!run.empty() && (offset != run_start + run.size() || run.size() >= kRunPages * kPageSize)) {
+    if (!run.empty() && (offset != run_start + run_bytes() || run.size() >= kRunPages)) {
       Status s = flush_run();
       if (!s.ok()) return s;
     }
     if (run.empty()) run_start = offset;
-    run.insert(run.end(), page->data, page->data + kPageSize);
+    add(page);
     page->dirty = false;
   }
   return flush_run();

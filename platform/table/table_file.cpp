@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
@@ -702,6 +703,58 @@ Status TableFile::WriteAt(uint64_t offset, const void* data, size_t size) {
     done += static_cast<size_t>(n);
   }
   // The file now reaches at least this far: the map may serve it.
+  if (view_ != nullptr && offset + size > view_valid_ && offset + size <= view_span_) {
+    view_valid_ = offset + size;
+  }
+  return Status::Ok();
+}
+
+Status TableFile::WriteGathered(uint64_t offset, std::vector<iovec>& parts) {
+  if (read_only_) return Status::AccessDenied(path_.string() + ": opened read-only");
+  if (ShouldFailWrite()) return Status::IoError(path_.string() + ": write failed (test)");
+  uint64_t size = 0;
+  for (const iovec& part : parts) size += part.iov_len;
+  if (view_wanted_ && size > 0 && offset + size <= view_valid_) {
+    uint64_t at = offset;
+    bool copied = true;
+    for (const iovec& part : parts) {
+      copied = GuardedCopy(view_ + at, part.iov_base, part.iov_len);
+      if (!copied) break;
+      at += part.iov_len;
+    }
+    if (copied) return Status::Ok();
+    DropView();  // the whole write goes out below, the copied part again
+    view_wanted_ = false;
+  }
+  size_t first = 0;
+  uint64_t at = offset;
+  while (first < parts.size()) {
+    if (parts[first].iov_len == 0) {
+      ++first;
+      continue;
+    }
+    CountCall();
+    const int count = static_cast<int>(std::min<size_t>(parts.size() - first, IOV_MAX));
+    const ssize_t n = ::pwritev(fd_, parts.data() + first, count, static_cast<off_t>(at));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::FromErrno(errno, path_.string());
+    }
+    if (n == 0) return Status::IoError(path_.string() + ": nothing written");
+    at += static_cast<uint64_t>(n);
+    // Past what went out; a part cut short goes on from where it stopped.
+    for (size_t left = static_cast<size_t>(n); left > 0;) {
+      iovec& part = parts[first];
+      if (left >= part.iov_len) {
+        left -= part.iov_len;
+        ++first;
+      } else {
+        part.iov_base = static_cast<char*>(part.iov_base) + left;
+        part.iov_len -= left;
+        left = 0;
+      }
+    }
+  }
   if (view_ != nullptr && offset + size > view_valid_ && offset + size <= view_span_) {
     view_valid_ = offset + size;
   }

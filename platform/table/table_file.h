@@ -34,6 +34,8 @@
 // (memo files during index builds) stays without it.
 // A TableFile belongs to one table context, so to one thread.
 
+#include <sys/uio.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -110,6 +112,10 @@ class TableFile {
   Status WriteAt(uint64_t offset, std::string_view bytes) {
     return WriteAt(offset, bytes.data(), bytes.size());
   }
+  // The bytes of `parts`, one after another from `offset`, as one write:
+  // pages written from where they lie, without a copy into one buffer.
+  // `parts` is used up.
+  Status WriteGathered(uint64_t offset, std::vector<iovec>& parts);
   // Readies the map's pages of [offset, offset + size) for writing, so that
   // a WriteAt into them soon after takes no write fault: a writer that
   // means to change several places at once calls it for each first. A range

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,41 @@ TEST(TableFileMapTest, SeesWhatAnotherWriterChangesAndAppends) {
   EXPECT_EQ(Read(p.other, 200, 3), "klm");
   EXPECT_EQ(Read(p.other, far + 3, 3), "nop");
   EXPECT_EQ(Read(p.mapped, far + 3, 3), "nop");
+}
+
+// A gathered write puts its parts one after another, through the map and
+// through the file, within the file and past its end, more parts than one
+// system call takes; a write the test fails changes nothing.
+TEST(TableFileMapTest, GatheredWriteLandsItsPartsInOrder) {
+  TestTempDir dir;
+  Pair p = OpenPair(dir / "t.dbf", 1 << 20);
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 12; ++round) {
+    TableFile& writer = round % 2 == 0 ? p.mapped : p.other;
+    const TableFile& reader = round % 2 == 0 ? p.other : p.mapped;
+    const size_t count = round < 4 ? 1 + rng() % 8 : 1 + rng() % 2500;
+    std::vector<std::string> bytes(count);
+    std::vector<iovec> parts;
+    std::string whole;
+    for (std::string& b : bytes) {
+      b.resize(rng() % 4 == 0 ? 0 : rng() % 700);
+      for (char& c : b) c = static_cast<char>(rng());
+      parts.push_back({b.data(), b.size()});
+      whole += b;
+    }
+    // Inside the file, or reaching past its end.
+    const uint64_t offset = round % 3 == 2 ? (1 << 20) - 100 + rng() % 100 : rng() % 100000;
+    ASSERT_TRUE(writer.WriteGathered(offset, parts).ok());
+    EXPECT_EQ(Read(reader, offset, whole.size()), whole) << "round " << round;
+    EXPECT_EQ(Read(writer, offset, whole.size()), whole) << "round " << round;
+  }
+  std::vector<iovec> refused{{const_cast<char*>("zzz"), 3}};
+  const std::string before = Read(p.other, 10, 3);
+  TableFile::FailNthWriteOnce(1);
+  EXPECT_FALSE(p.mapped.WriteGathered(10, refused).ok());
+  EXPECT_EQ(Read(p.other, 10, 3), before);
 }
 
 // A program that ignores the share locks cuts the file under our map: the

@@ -15,30 +15,28 @@ int32_t ToJulian(int y, int m, int d) {
   return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
 }
 
-void FromJulian(int32_t jd, int& y, int& m, int& d) {
-  if (jd >= 0 && jd < (1 << 29)) {
-    // Every date a field holds: the same steps unsigned, which no step
-    // overflows below 2^30, in fewer instructions (every date written).
-    const uint32_t a = static_cast<uint32_t>(jd) + 32044;
-    const uint32_t b = (4 * a + 3) / 146097;
-    const uint32_t c = a - 146097 * b / 4;
-    const uint32_t dd = (4 * c + 3) / 1461;
-    const uint32_t e = c - 1461 * dd / 4;
-    const uint32_t mm = (5 * e + 2) / 153;
-    d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
-    m = static_cast<int>(mm + 3 - 12 * (mm / 10));
-    y = static_cast<int>(100 * b + dd + mm / 10) - 4800;
-    return;
-  }
-  const int64_t a = static_cast<int64_t>(jd) + 32044;  // int32 would overflow near its end
-  const int64_t b = (4 * a + 3) / 146097;
-  const int64_t c = a - 146097 * b / 4;
-  const int64_t dd = (4 * c + 3) / 1461;
-  const int64_t e = c - 1461 * dd / 4;
-  const int64_t mm = (5 * e + 2) / 153;
+// The steps on `a` = day number + 32044, in a type no step overflows.
+template <typename Int>
+void FromShiftedJulian(Int a, int& y, int& m, int& d) {
+  const Int b = (4 * a + 3) / 146097;
+  const Int c = a - 146097 * b / 4;
+  const Int dd = (4 * c + 3) / 1461;
+  const Int e = c - 1461 * dd / 4;
+  const Int mm = (5 * e + 2) / 153;
   d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
   m = static_cast<int>(mm + 3 - 12 * (mm / 10));
-  y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
+  y = static_cast<int>(static_cast<int64_t>(100 * b + dd + mm / 10) - 4800);
+}
+
+void FromJulian(int32_t jd, int& y, int& m, int& d) {
+  // Every date a field holds unsigned in 32 bits, which no step overflows
+  // below 2^30, in fewer instructions (every date written); the rest in 64
+  // bits, as int32 would overflow near its end.
+  if (jd >= 0 && jd < (1 << 29)) {
+    FromShiftedJulian<uint32_t>(static_cast<uint32_t>(jd) + 32044, y, m, d);
+  } else {
+    FromShiftedJulian<int64_t>(static_cast<int64_t>(jd) + 32044, y, m, d);
+  }
 }
 
 }  // namespace

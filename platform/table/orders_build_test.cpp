@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/table/test_temp_dir.h"
+#include "platform/table/test_walk.h"
 #include "platform/table/work_area.h"
 
 namespace plat::table {
@@ -91,15 +92,7 @@ class OrdersBuildTest : public ::testing::TestWithParam<TableEngine> {
     return recnos;
   }
 
-  static std::vector<RecNo> Walk(WorkArea& a) {
-    std::vector<RecNo> seq;
-    EXPECT_TRUE(a.GoTop().ok());
-    while (!a.eof()) {
-      seq.push_back(a.recno());
-      EXPECT_TRUE(a.Skip(1).ok());
-    }
-    return seq;
-  }
+  static std::vector<RecNo> Walk(WorkArea& a) { return WalkedFromTop(a); }
 
   TestTempDir dir_;
   std::vector<std::string> konto_, names_;

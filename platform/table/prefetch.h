@@ -19,13 +19,7 @@ inline void PrefetchLine(const void* p) {
 inline void PrefetchBytes(const void* p, size_t size) {
   const unsigned char* bytes = static_cast<const unsigned char*>(p);
 #pragma GCC unroll 16
-  for (size_t at = 0; at < size; at += 64) {
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("prefetcht0 %0" : : "m"(bytes[at]));
-#else
-    __builtin_prefetch(bytes + at);
-#endif
-  }
+  for (size_t at = 0; at < size; at += 64) PrefetchLine(bytes + at);
 }
 
 }  // namespace plat::table

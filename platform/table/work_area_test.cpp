@@ -21,6 +21,7 @@
 #include "platform/table/test_kept_orders.h"
 #include "platform/table/test_orders_whole.h"
 #include "platform/table/test_temp_dir.h"
+#include "platform/table/test_walk.h"
 #include "platform/text/case_1252.h"
 
 namespace plat::table {
@@ -83,15 +84,7 @@ class WorkAreaTest : public ::testing::TestWithParam<TableEngine> {
     return a;
   }
 
-  static std::vector<RecNo> Sequence(WorkArea& a) {
-    std::vector<RecNo> seq;
-    EXPECT_TRUE(a.GoTop().ok());
-    while (!a.eof()) {
-      seq.push_back(a.recno());
-      EXPECT_TRUE(a.Skip(1).ok());
-    }
-    return seq;
-  }
+  static std::vector<RecNo> Sequence(WorkArea& a) { return WalkedFromTop(a); }
   static std::vector<RecNo> BackwardSequence(WorkArea& a) {
     std::vector<RecNo> seq;
     EXPECT_TRUE(a.GoBottom().ok());

@@ -28,8 +28,8 @@ namespace plat {
 // The double a number is computed with: for a whole number of 2^63 and more
 // that a field holds, its digits read as the other programs read them, in
 // 64 bits as long as the next digit fits and from there one digit at a time
-// through the double (36706364080448756596 is 36706364080448757760 there, a
-// step of 2^12 below the nearest double); any other number's own double.
+// through the double (69824119425180994765 is 69824119425180999680 there,
+// one step of 2^13 above the nearest double); any other number's own.
 inline double ComputedDouble(const Value& v);
 // `v` as an expression computes with it: a whole number beyond 64 bits as
 // its ComputedDouble, a number without stored digits; any other as it is.

@@ -503,6 +503,16 @@ bool FixedLengthOf(const ExprNode& n) {
         case Fn::kStuff:
           return FixedLengthOf(*n.args[0]) && FixedLengthOf(*n.args[3]) &&
                  ConstantNumber(*n.args[1]) && ConstantNumber(*n.args[2]);
+        case Fn::kTransform: {
+          // A template gives every value its length; without one a text
+          // may be trimmed (@B) and a number takes STR()'s width.
+          const ExprNode& picture = *n.args[1];
+          if (picture.op != Op::kConst || !picture.constant.IsChar()) return false;
+          const std::string& p = picture.constant.AsString();
+          const size_t blank = p.find(' ');
+          const bool functions = !p.empty() && p[0] == '@';
+          return functions ? blank != std::string::npos && blank + 1 < p.size() : !p.empty();
+        }
         case Fn::kRtrim:
         case Fn::kLtrim:
         case Fn::kAlltrim:

@@ -24,6 +24,7 @@
 #include "platform/table/test_numbers.h"
 #include "platform/table/test_standing_record.h"
 #include "platform/table/test_temp_dir.h"
+#include "platform/table/text_transfer.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/transform.h"
 
@@ -126,7 +127,7 @@ struct Drawn {
 
 // A field's text of 15 to 20 digits (as many as the width allows), one time
 // in ten blanks, one in six a value around 2^63.
-Drawn DrawValue(std::mt19937_64& rng, int width, int decimals) {
+Drawn DrawNumberField(std::mt19937_64& rng, int width, int decimals) {
   const int room = width - (decimals > 0 ? decimals + 1 : 0);
   Drawn d;
   if (rng() % 10 == 0) {
@@ -192,7 +193,7 @@ TEST_F(WholeNumberTest, ArithmeticAndItsTextFollowTheExactModel) {
   for (int round = 0; round < 4000; ++round) {
     const int width = 15 + static_cast<int>(rng_() % 6);
     const int decimals = rng_() % 3 == 0 ? 1 + static_cast<int>(rng_() % 4) : 0;
-    const Drawn d = DrawValue(rng_, width, decimals);
+    const Drawn d = DrawNumberField(rng_, width, decimals);
     SCOPED_TRACE("N" + std::to_string(width) + "." + std::to_string(decimals) + " '" + d.text +
                  "'");
     const OneField k(width, decimals, d.text);
@@ -270,7 +271,7 @@ TEST_F(WholeNumberTest, ReplaceWritesTheExactResultOrRefusesNamingFieldAndValue)
     const size_t f = rng_() % fields.size();
     const FieldDescriptor& field = a.header().fields[f];
     const int position = static_cast<int>(f) + 1;
-    const Drawn d = DrawValue(rng_, field.length, field.decimals);
+    const Drawn d = DrawNumberField(rng_, field.length, field.decimals);
     ASSERT_TRUE(a.PutBytes(position, d.text).ok());
     const std::string name = field.name;
     const i128 one = Pow10(field.decimals);
@@ -311,6 +312,62 @@ TEST_F(WholeNumberTest, ReplaceWritesTheExactResultOrRefusesNamingFieldAndValue)
     }
   }
   ASSERT_TRUE(a.Close().ok());
+}
+
+// The delimited and fixed-length copy and its append back: every digit of
+// numbers of up to twenty digits arrives, blanks as blanks or zeros.
+TEST_F(WholeNumberTest, TextCopyAndAppendKeepEveryDigit) {
+  SCOPED_TRACE("seed " + std::to_string(seed_));
+  TestTempDir dir;
+  const std::vector<FieldDescriptor> fields = {
+      {"K19", 'N', 19, 0}, {"K20", 'N', 20, 0}, {"K20D", 'N', 20, 4}, {"K17", 'N', 17, 2}};
+  const std::filesystem::path table = dir / "quelle.dbf";
+  ASSERT_TRUE(WorkArea::Create(table, fields, TableEngine::kDbfNtx).ok());
+  std::vector<std::vector<std::string>> want;
+  {
+    Result<std::unique_ptr<WorkArea>> a =
+        WorkArea::Open({table, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+    ASSERT_TRUE(a.ok()) << a.status().message();
+    for (int r = 0; r < 200; ++r) {
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      std::vector<std::string> row;
+      for (size_t f = 0; f < fields.size(); ++f) {
+        row.push_back(DrawNumberField(rng_, fields[f].length, fields[f].decimals).text);
+        ASSERT_TRUE((*a)->PutBytes(static_cast<int>(f) + 1, row.back()).ok());
+      }
+      want.push_back(std::move(row));
+    }
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+  for (const TextFormat format : {TextFormat::kDelimited, TextFormat::kSdf}) {
+    SCOPED_TRACE(format == TextFormat::kSdf ? "SDF" : "delimited");
+    const std::filesystem::path text = dir / "zahlen.txt";
+    const std::filesystem::path back =
+        dir / (format == TextFormat::kSdf ? "sdf.dbf" : "delimited.dbf");
+    ASSERT_TRUE(WorkArea::Create(back, fields, TableEngine::kDbfNtx).ok());
+    {
+      Result<std::unique_ptr<WorkArea>> source =
+          WorkArea::Open({table, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+      ASSERT_TRUE(source.ok());
+      ASSERT_TRUE(CopyToText(**source, text, format).ok());
+      Result<std::unique_ptr<WorkArea>> target =
+          WorkArea::Open({back, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+      ASSERT_TRUE(target.ok());
+      const Status s = AppendFromText(**target, text, format);
+      ASSERT_TRUE(s.ok()) << s.message();
+    }
+    const std::vector<std::vector<std::string>> got = EveryFieldBytes(back, TableEngine::kDbfNtx);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t r = 0; r < want.size(); ++r) {
+      for (size_t f = 0; f < fields.size(); ++f) {
+        const std::string& w = want[r][f];
+        const bool blank = w.find_first_not_of(' ') == std::string::npos;
+        // A blank number may come back as zero (the delimited text holds 0).
+        if (blank && ParseUnits(got[r][f], fields[f].decimals) == i128{0}) continue;
+        EXPECT_EQ(got[r][f], w) << "record " << r + 1 << " " << fields[f].name;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -757,13 +757,13 @@ TEST_F(TextConvertTest, AnImportKeepsAnExistingTableAndSaysSo) {
   EXPECT_EQ(status, kJobTestLeftOut) << protocol;
   const std::string utf8_folder = plat::text::Cp1252ToUtf8(folder);
   EXPECT_NE(protocol.find("Quellen: " + utf8_folder), std::string::npos) << protocol;
-  EXPECT_NE(protocol.find(plat::text::Cp1252ToUtf8("Zieldatei existiert bereits, bleibt "
-                                                   "unverändert:\n") +
+  EXPECT_NE(protocol.find(plat::text::Cp1252ToUtf8("LINE Zieldatei existiert bereits, bleibt "
+                                                   "unverändert:\nLINE ") +
                           plat::text::Cp1252ToUtf8(plat::os::ShownPath(kept))),
             std::string::npos)
       << protocol;
   EXPECT_EQ(protocol.find("Fehler beim Konvertieren"), std::string::npos) << protocol;
-  EXPECT_NE(protocol.find("Dateien konvertiert: 1\nFehler: 0\nVorhanden, nicht ersetzt: 1"),
+  EXPECT_NE(protocol.find("LINE Dateien konvertiert: 1\nLINE Fehler: 0\nLINE Vorhanden, nicht ersetzt: 1"),
             std::string::npos)
       << protocol;
   EXPECT_NE(protocol.find("\nLEFT OUT 1\nREASON Tabelle vorhanden, nicht ersetzt: STEXTE\nEND 5 "),
@@ -778,7 +778,7 @@ TEST_F(TextConvertTest, AnImportKeepsAnExistingTableAndSaysSo) {
       "277\npress Start\n10\n10\nexpect \"Konvertierung beendet.\"\n13\n";
   EXPECT_EQ(RunConverterJob(ConverterVariant::kImport, "Win_TXT_to_DBF", both), kJobTestLeftOut);
   EXPECT_NE(Read(R"(C:\TEMP\Win_TXT_to_DBF.protocol)")
-                .find("Dateien konvertiert: 0\nFehler: 0\nVorhanden, nicht ersetzt: 2"),
+                .find("LINE Dateien konvertiert: 0\nLINE Fehler: 0\nLINE Vorhanden, nicht ersetzt: 2"),
             std::string::npos);
 
   // The export's gate and window title.

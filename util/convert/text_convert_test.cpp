@@ -763,7 +763,8 @@ TEST_F(TextConvertTest, AnImportKeepsAnExistingTableAndSaysSo) {
             std::string::npos)
       << protocol;
   EXPECT_EQ(protocol.find("Fehler beim Konvertieren"), std::string::npos) << protocol;
-  EXPECT_NE(protocol.find("LINE Dateien konvertiert: 1\nLINE Fehler: 0\nLINE Vorhanden, nicht ersetzt: 1"),
+  EXPECT_NE(protocol.find("LINE Dateien konvertiert: 1\nLINE Fehler: 0\n"
+                          "LINE Vorhanden, nicht ersetzt: 1"),
             std::string::npos)
       << protocol;
   EXPECT_NE(protocol.find("\nLEFT OUT 1\nREASON Tabelle vorhanden, nicht ersetzt: STEXTE\nEND 5 "),
@@ -778,7 +779,8 @@ TEST_F(TextConvertTest, AnImportKeepsAnExistingTableAndSaysSo) {
       "277\npress Start\n10\n10\nexpect \"Konvertierung beendet.\"\n13\n";
   EXPECT_EQ(RunConverterJob(ConverterVariant::kImport, "Win_TXT_to_DBF", both), kJobTestLeftOut);
   EXPECT_NE(Read(R"(C:\TEMP\Win_TXT_to_DBF.protocol)")
-                .find("LINE Dateien konvertiert: 0\nLINE Fehler: 0\nLINE Vorhanden, nicht ersetzt: 2"),
+                .find("LINE Dateien konvertiert: 0\nLINE Fehler: 0\n"
+                      "LINE Vorhanden, nicht ersetzt: 2"),
             std::string::npos);
 
   // The export's gate and window title.

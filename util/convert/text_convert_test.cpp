@@ -247,6 +247,7 @@ TEST_F(TextConvertTest, RoundTripNamesEveryValueItChanges) {
               Value(true), Value::MakeMemo("")}});
   MakeNtx(dbf, std::string(kTextConvertDaten) + "TITELK1.NTX", "UPPER(TITEL)");
 
+  const std::string kShownLog = plat::os::ShownPath(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)");
   ConvertState state;
   responder_.AnswerKey(13);  // the end message
   // ANSI tables: the export window's default is "-> OEM  ".
@@ -256,8 +257,7 @@ TEST_F(TextConvertTest, RoundTripNamesEveryValueItChanges) {
             (std::vector<std::string>{"Konvertierung beendet.", "Dateien konvertiert: 1",
                                       "Fehler: 0", "Werte nicht unverändert exportiert: 3",
                                       "Davon ausgelassen: 0",
-                                      "Protokoll: " + plat::os::ShownPath(
-                                                          R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)")}));
+                                      "Protokoll: " + kShownLog}));
   EXPECT_EQ(Read(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"),
             "Tabelle\tSatz\tFeld\tAbweichung\r\n"
             "TITEL\t1\tTITEL\tZeichen fehlt in der Ziel-Codepage\r\n"

@@ -63,11 +63,16 @@ std::string WorkstationHome() {
 }
 
 // Makes the folder without a dialog: a log must never stop the program.
-bool EnsureFolderQuietly(std::string folder) {
+// The failure's code, 0 when the folder is there.
+int FolderCodeQuietly(std::string folder) {
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  if (JUV_CHECKPATH(folder, /*check_only=*/true)) return true;
-  return PlannedFailure(FileOp::kMakeDir, folder) == 0 && plat::os::MakeDirs(folder).ok();
+  if (JUV_CHECKPATH(folder, /*check_only=*/true)) return 0;
+  if (const int planned = PlannedFailure(FileOp::kMakeDir, folder); planned != 0) return planned;
+  const plat::os::OsStatus made = plat::os::MakeDirs(folder);
+  return made.ok() ? 0 : made.code();
 }
+
+bool EnsureFolderQuietly(std::string folder) { return FolderCodeQuietly(std::move(folder)) == 0; }
 
 // Moves an oversized log into the archive. False when the entry must not be
 // written (the path has no dot, so no archive name can be made).
@@ -105,8 +110,18 @@ void WriteToFallback(const std::string& failed_path, const std::string& bytes) {
 std::mutex g_mirror_mutex;
 ErrorLogMirror g_mirror;  // guarded by g_mirror_mutex
 LogEntryObserver g_observer;  // guarded by g_mirror_mutex
+LogFailureObserver g_failure_observer;  // guarded by g_mirror_mutex
 std::string g_logged_drive_root;   // guarded by g_mirror_mutex
 std::string g_logged_host_folder;  // guarded by g_mirror_mutex
+
+void NoteLogFailure(const std::string& path, int code) {
+  LogFailureObserver observer;
+  {
+    std::lock_guard<std::mutex> lock(g_mirror_mutex);
+    observer = g_failure_observer;
+  }
+  if (observer) observer(path, code);
+}
 
 bool LogsPathStart(std::string_view text, size_t at) {
   if (at == 0) return true;
@@ -196,6 +211,18 @@ std::string LoggedText(std::string_view text) {
   return plat::os::OneKindOfSeparator(out);
 }
 
+LogFailureObserver SetLogFailureObserver(LogFailureObserver observer) {
+  std::lock_guard<std::mutex> lock(g_mirror_mutex);
+  std::swap(g_failure_observer, observer);
+  return observer;
+}
+
+std::string LogFailureLine(std::string_view path, int code) {
+  std::string line = "Protokolldatei nicht zu schreiben: " + LoggedText(path) + " (";
+  if (code != 0) line += "Fehler: " + std::to_string(code < 0 ? -code : code) + ", ";
+  return line + FileErrorReason(code) + ")";
+}
+
 LogEntryObserver SetLogEntryObserver(LogEntryObserver observer) {
   std::lock_guard<std::mutex> lock(g_mirror_mutex);
   std::swap(g_observer, observer);
@@ -279,7 +306,8 @@ void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_
     observer = g_observer;
   }
   if (observer) observer(full, bytes);
-  if (!EnsureFolderQuietly(dir)) {
+  if (const int code = FolderCodeQuietly(dir); code != 0) {
+    NoteLogFailure(full, code);
     MsgBox("Fehler schreiben " + file_name + " - Bitte Service informieren!");
     WriteToFallback(full, bytes);
     return;
@@ -287,7 +315,9 @@ void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_
   if (!ArchiveIfOversized(dir, file_name)) return;
 
   const int planned = PlannedFailure(FileOp::kOpen, full);
-  if (planned != 0 || !plat::os::AppendToFile(full, bytes).ok()) {
+  const int code = planned != 0 ? planned : plat::os::AppendToFile(full, bytes).code();
+  if (code != 0) {
+    NoteLogFailure(full, code);
     MsgBox("Fehler Open " + file_name + " - Bitte Service informieren!");
     WriteToFallback(full, bytes);
   }

@@ -60,6 +60,20 @@ using LogEntryObserver = std::function<void(std::string_view path, std::string_v
 // Sets the observer (empty: none) and returns the one it replaces.
 LogEntryObserver SetLogEntryObserver(LogEntryObserver observer);
 
+// Receives the system path of each log file an entry could not be written
+// to (JUV_STD_LOG, the error and system logs included) and the failure's
+// code (plat::os, negative; 0 when none was named), on the writing thread,
+// before the box that says so. A run without a user names the file on
+// standard error and ends failed: nothing of it would be found in the log.
+using LogFailureObserver = std::function<void(std::string_view path, int code)>;
+// Sets the observer (empty: none) and returns the one it replaces.
+LogFailureObserver SetLogFailureObserver(LogFailureObserver observer);
+
+// The line that names a log file that cannot be written, for standard
+// error: "Protokolldatei nicht zu schreiben: <file> (Fehler: 5, Keine
+// Zugriffsrechte!)", the file as LoggedText shows it.
+std::string LogFailureLine(std::string_view path, int code);
+
 // The text as the error and system logs hold a message: host paths with
 // "/" only, and the data root as SetLoggedDataRoot names it.
 std::string LoggedText(std::string_view text);

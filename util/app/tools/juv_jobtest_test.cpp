@@ -899,6 +899,17 @@ class StockExchangeProgramTest : public JobTestProgramTest {
         << "\r\n";
   }
 
+  // Runs `juv_util JOB` without a user on the data root, as the night's job
+  // does; the exit status. Standard error goes where Stderr() reads it.
+  int UtilJob(const std::string& job) {
+    const std::string work = (root_ / "work").string();
+    return Run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TONVERA='" +
+               (root_ / "root").string() + "' JUV_DRIVE_C='" + work + "/C' HOME='" + work +
+               "/home' XDG_DATA_HOME='" + work + "/xdg' XDG_CONFIG_HOME='" + work +
+               "/config' JUV_UNC_ROOT='" + work + "/UNC' '" + JUV_UTIL_PROGRAM + "' " + job +
+               " 2>'" + (root_ / "stderr.txt").string() + "'");
+  }
+
   // The exchange file and its temporary files in the data root's exchange
   // folder.
   std::vector<std::string> ExchangeFiles() const {
@@ -917,6 +928,63 @@ class StockExchangeProgramTest : public JobTestProgramTest {
   std::optional<plat::net::testing::TestCertificates> certificates_;
   std::optional<plat::net::testing::FtpsTestServer> server_;
 };
+
+// A protocol folder nobody can write into, without an error log: each box
+// of an unattended run wants to log itself, and the log's failure is a box
+// again. The run neither waits for itself nor passes for a clean one: the
+// log is named on standard error and the run ends 1. `juv_util JOB` logs
+// every box, so its clean runs end 1 too (their work done: the exchange lock
+// was there before the folder was closed); the driver records the boxes in
+// its protocol and meets the log when the job logs a failure.
+TEST_F(StockExchangeProgramTest, AnErrorLogThatCannotBeWrittenIsNamedAndFailsTheRun) {
+  StartServer({});
+  const std::filesystem::path prot = root_ / "root" / "ALLGEM" / "PROT";
+  const std::filesystem::path served = root_ / "ftp" / "qw_bestand_an_qs.txt";
+  std::filesystem::remove(prot / "_JUV_Error_Log.TXT");
+  std::ofstream(prot / "_JUV_Bestandsaustausch.LCK", std::ios::binary) << "";
+  std::filesystem::create_directories(root_ / "root" / "TEMP");
+  plat::os::testing::WriteProtectedFolder locked(prot);
+  ASSERT_TRUE(locked.ok());
+  const std::string named = "Protokolldatei nicht zu schreiben: " +
+                            (prot / "_JUV_Error_Log.TXT").string() +
+                            " (Fehler: 5, Keine Zugriffsrechte!)\n";
+  struct Case {
+    const char* job;
+    bool util;
+    bool served;  // the server holds the exchange file before the run
+    const char* end;
+  };
+  const Case kCases[] = {
+      {"QW_ExportBestand", true, false, nullptr},
+      {"QS_ImportBestand", true, true, nullptr},
+      {"QS_ImportBestand", true, false, nullptr},
+      {"QS_ImportBestand", false, false, "\nEND 1 failed\n"},
+      {"QS_ImportBestand", false, true, "\nEND 0 done-real\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.job) + (c.util ? " juv_util" : " juv_jobtest") +
+                 (c.served ? " served" : ""));
+    std::filesystem::remove(served);
+    if (c.served) std::ofstream(served, std::ios::binary) << "Lagerbestand Zivo\t16.12.2026\r\n";
+    const int status =
+        c.util ? UtilJob(c.job) : JobTest((root_ / "root").string(), c.job, "", "--unattended");
+    const std::string err = Stderr();
+    const bool logs = c.end == nullptr || std::string(c.end).find("END 1") != std::string::npos;
+    EXPECT_EQ(status, logs ? 1 : 0) << err;
+    if (logs) {
+      EXPECT_NE(err.find(named), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err.find("Protokolldatei"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(prot / "_JUV_Error_Log.TXT"));
+    if (c.end != nullptr) {
+      EXPECT_NE(Protocol().find(c.end), std::string::npos) << Protocol();
+    }
+    if (std::string(c.job) == "QW_ExportBestand") {
+      EXPECT_TRUE(std::filesystem::exists(served));  // the export's work was done
+    }
+  }
+}
 
 // A server that sends a few bytes a second: the download takes longer than
 // the watchdog's time, yet the run ends with the job's own message, since

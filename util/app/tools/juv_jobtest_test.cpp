@@ -448,6 +448,46 @@ TEST_F(JobTestProgramTest, RefusedInputFailsTheRun) {
   EXPECT_FALSE(std::filesystem::exists(root_ / "work" / "C" / "Tonvera" / "_SQL_Export_"));
 }
 
+// An answer the field does not take (a letter in a number's field, more
+// than the field holds) ends the run as a script fault naming it: nothing is
+// cut, read as 0 or as the lowest number, and no table is touched.
+TEST_F(JobTestProgramTest, AnswersTheFieldDoesNotTakeAreScriptFaults) {
+  struct Case {
+    const char* job;
+    std::string answers;
+    const char* table;  // below the data root: unchanged
+    std::string fault;
+  };
+  const std::string long_name(200, 'k');
+  const Case cases[] = {
+      {"Win_DBF_to_SQL", "10\n13\nfield Datenbank=" + long_name + "\n", "ALLGEM/DATEN/STEXTE.DBF",
+       "FAULT Zeile 3: das Feld \"Datenbank\" nimmt \"" + long_name + "\" nicht an: l\xC3\xA4nger"},
+      {"CWR_Import_DEL VEO", "text ABC\n", "ALLGEM/DATEN/SMAT01.DBF",
+       "FAULT Zeile 1: das Feld nimmt \"ABC\" nicht an\n"},
+      {"CWR_Import_DEL VEO", "text 0000100\ntext 12345678\n", "ALLGEM/DATEN/SMAT01.DBF",
+       "FAULT Zeile 2: \"12345678\" ist l\xC3\xA4nger als das Feld (7 Zeichen)\n"},
+      {"Archivierung_Vertrieb", "277\nfield bis Auftrag:=ABC\n", "ABTVERT/DATEN/VAUFT0.DBF",
+       "FAULT Zeile 2: das Feld \"bis Auftrag:\" nimmt \"ABC\" nicht an\n"},
+      {"Win_H_EinArt", "field Einnahme-Art-Kz. alt:=XT3XT3XT3\n", "ALLGEM/DATEN/STEXTE.DBF",
+       "FAULT Zeile 1: das Feld \"Einnahme-Art-Kz. alt:\" nimmt \"XT3XT3XT3\" nicht an: "
+       "l\xC3\xA4nger als das Feld (3 Zeichen)\n"},
+  };
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+  MakeSecrets();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " " + c.answers);
+    const std::filesystem::path table = root_ / "root" / c.table;
+    const auto size = std::filesystem::file_size(table);
+    const auto time = std::filesystem::last_write_time(table);
+    EXPECT_EQ(JobTest((root_ / "root").string(), c.job, c.answers), 3) << Protocol();
+    EXPECT_NE(Protocol().find(c.fault), std::string::npos) << Protocol();
+    EXPECT_FALSE(std::filesystem::exists(root_ / "work" / "C" / "Tonvera" / "_SQL_Export_"));
+    EXPECT_EQ(std::filesystem::file_size(table), size);
+    EXPECT_EQ(std::filesystem::last_write_time(table), time);
+  }
+  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
+}
+
 // A window the job opened that got no steps is a script fault, with or
 // without --unattended: the job did nothing. A cancelled start input is a
 // declined start.

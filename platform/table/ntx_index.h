@@ -212,6 +212,7 @@ class NtxIndex final : public IndexOrder {
     return ReadPage(offset);
   }
   Result<Page*> ReadPage(uint32_t offset);
+  Status ReadStraight(uint32_t offset, uint64_t first, uint64_t last);
   Status ValidatePage(uint32_t offset, const uint8_t* p) const;
   // Whether the keys of page `p` follow one another in our sequence (equal
   // keys in any record order).
@@ -252,6 +253,8 @@ class NtxIndex final : public IndexOrder {
     return Judged(page, b) ? Status::Ok() : JudgeBounds(offset, page, b);
   }
   Status JudgeBounds(uint32_t offset, Page* page, const Bounds& b);
+  // Whether inner page `p` names each of its children once.
+  bool ChildrenDistinct(const uint8_t* p) const;
   // Before an entry goes in at `at` of inner page `page`: its children from
   // `at` on move one place right, and so do the keys that bound them. Their
   // judgements move with them, so that they are not judged again for a
@@ -556,7 +559,8 @@ class NtxIndex final : public IndexOrder {
   RecNo checked_recno_ = 0;
   uint64_t checked_generation_ = 0;
   std::vector<uint8_t> read_buffer_;
-  std::vector<iovec> run_parts_;  // WritePages' runs, kept for the next
+  std::vector<iovec> run_parts_;  // WritePages' runs and ReadStraight's, kept for the next
+  std::vector<ntx::Page*> loose_pages_;  // ReadStraight's pages of one read
   bool read_whole_ = false;  // an exclusive index reads its whole file once
   uint64_t generation_ = 0;  // bumped whenever cached pages may differ
 

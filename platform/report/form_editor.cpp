@@ -116,6 +116,8 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
   auto* left = new QWidget(this);
   auto* left_layout = new QVBoxLayout(left);
   left_layout->addWidget(edit_, 1);
+  // A long list of names breaks into lines instead of widening the window.
+  status_->setWordWrap(true);
   left_layout->addWidget(status_);
   right_ = new QSplitter(Qt::Vertical, this);
   right_->addWidget(table_);

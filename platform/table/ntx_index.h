@@ -229,8 +229,10 @@ class NtxIndex final : public IndexOrder {
   Status PageSequence(uint32_t offset) const;
   // The bounds of child `i` of page `offset` (read as `page`), whose own
   // bounds are `b`.
-  Bounds ChildBounds(const Bounds& b, uint32_t /*offset*/, const Page* page, int i) const {
+  Bounds ChildBounds(const Bounds& b, uint32_t offset, const Page* page, int i) const {
     Bounds c = b;
+    c.parent = offset;
+    c.child = i;
     if (i > 0) {
       c.low = ntx::BoundRef(page, i - 1);
       c.low_page = page;
@@ -253,6 +255,8 @@ class NtxIndex final : public IndexOrder {
     return Judged(page, b) ? Status::Ok() : JudgeBounds(offset, page, b);
   }
   Status JudgeBounds(uint32_t offset, Page* page, const Bounds& b);
+  // Whether inner page `p` names each of its children once.
+  bool ChildrenDistinct(const uint8_t* p) const;
   // Before an entry goes in at `at` of inner page `page`: its children from
   // `at` on move one place right, and so do the keys that bound them. Their
   // judgements move with them, so that they are not judged again for a

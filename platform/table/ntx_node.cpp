@@ -174,6 +174,28 @@ Bounds NtxIndex::PathBounds(const std::vector<Frame>& path, size_t level) const 
 
 Status NtxIndex::JudgeBounds(uint32_t offset, Page* page, const Bounds& b) {
   const uint8_t* p = page->data;
+  if (b.parent != 0) {
+    // One page, one parent entry: the places beside the one the way took,
+    // or the place it was judged under before, leading to it too, it stands
+    // in two, met twice by every walk and changed through either.
+    bool twice = false;
+    if (const Page* parent = pages_.Find(b.parent); parent != nullptr) {
+      const int n = Count(parent->data);
+      twice = (b.child > 0 && b.child - 1 <= n && Child(parent->data, b.child - 1) == offset) ||
+              (b.child < n && Child(parent->data, b.child + 1) == offset);
+    }
+    if (!twice && page->parent != 0 && (page->parent != b.parent || page->child != b.child)) {
+      const Page* was = pages_.Find(page->parent);
+      twice = was != nullptr && !IsLeaf(was->data) && page->child <= Count(was->data) &&
+              Child(was->data, page->child) == offset;
+    }
+    if (twice) {
+      return Status::Corruption(file_.path().string() + ": page " + std::to_string(offset) +
+                                " stands under two parent entries");
+    }
+    page->parent = b.parent;
+    page->child = b.child;
+  }
   const int n = Count(p);
   const size_t size = static_cast<size_t>(key_size_);
   const uint8_t* outside = nullptr;
@@ -205,6 +227,14 @@ Status NtxIndex::JudgeBounds(uint32_t offset, Page* page, const Bounds& b) {
     return Status::NotSupported(where + " (keys out of sequence)");
   }
   return Status::Corruption(where);
+}
+
+bool NtxIndex::ChildrenDistinct(const uint8_t* p) const {
+  const int n = std::min(Count(p), max_items_);
+  uint32_t children[kPageSize / (ntx::kItemHeader + 1) + 1];
+  for (int i = 0; i <= n; ++i) children[i] = Child(p, i);
+  std::sort(children, children + n + 1);
+  return std::adjacent_find(children, children + n + 1) == children + n + 1;
 }
 
 void NtxIndex::InsertItemAt(uint8_t* p, int i, const uint8_t* item) const {

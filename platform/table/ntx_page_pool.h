@@ -35,6 +35,10 @@ struct Page {
   // every page within the bounds its parent gives.
   uint32_t read_stamp = 0;
   uint64_t judged_low = 0, judged_high = 0;
+  // The inner page and child place it was last judged under (0: none): a
+  // page that another place leads to while that one still does is damage.
+  uint32_t parent = 0;
+  int child = 0;
 };
 
 // Cached pages by page number: a lookup is one index, not a hash. Pages
@@ -69,6 +73,7 @@ class PageCache {
     page->dirty = false;
     page->sequence = 0;
     page->bounded = false;
+    page->parent = 0;
     slots_[i] = page;
     return page;
   }
@@ -81,6 +86,7 @@ class PageCache {
     page->dirty = false;
     page->sequence = 0;
     page->bounded = false;
+    page->parent = 0;
     slots_[i] = page;
     ++count_;
   }

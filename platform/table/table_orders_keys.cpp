@@ -118,6 +118,22 @@ Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,
   return std::optional<std::string>(std::move(key));
 }
 
+Result<bool> TableOrders::KeyBegins(const Order& order, const RecordView& record,
+                                    std::string_view sought) {
+  // A field as it stands is its own key: its bytes, compared in place.
+  if (order.direct && !order.direct->upper &&
+      DirectKey(*order.direct, order.key_spec, dbf_.header(), record.bytes())) {
+    const FieldDescriptor& f = dbf_.header().fields[order.direct->slot];
+    if (sought.size() <= static_cast<size_t>(f.length) &&
+        sought.size() <= static_cast<size_t>(order.key_spec.length)) {
+      return std::memcmp(record.bytes().data() + f.offset, sought.data(), sought.size()) == 0;
+    }
+  }
+  Result<bool> in = KeyInto(order, record, &landed_key_, false);
+  if (!in.ok()) return in.status();
+  return landed_key_.compare(0, sought.size(), sought) == 0;
+}
+
 Result<bool> TableOrders::KeyInto(const Order& order, const RecordView& record, std::string* out,
                                   bool with_condition) const {
   if (with_condition && !order.condition.empty()) {

@@ -23,6 +23,7 @@
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/converter_window.h"
 #include "util/convert/text_export.h"
+#include "util/convert/testing/hostile_journals.h"
 #include "util/convert/text_import.h"
 
 namespace juv::convert {
@@ -683,6 +684,45 @@ TEST_F(TextConvertTest, AUtf8FileIsRefused) {
 // A run that left a table out went to its end, but is no clean run: the
 // driver ends it with a status of its own and names the table, whether the
 // script answers "~Weiter" or an unattended run takes that default.
+// Journals and files set aside that this program did not write, beside a
+// table the text export reads: no file of the data root or outside it
+// changes; the table is left out and named, or (a file set aside without
+// a journal) named and exported as it stands.
+TEST_F(TextConvertTest, AJournalThatProvesNothingTouchesNoFile) {
+  plat::gui::EnsureApplication();
+  oMainWindow().lSuperUser = true;  // the service key comes without its prompt
+  const std::filesystem::path outside = root_ / "OUTSIDE";
+  const std::filesystem::path folder = Host(kTextConvertDaten);
+  std::map<std::string, std::string> files;
+  for (const std::string& name : Names(kTextConvertDaten)) {
+    files[name] = Read(std::string(kTextConvertDaten) + name);
+  }
+  const std::vector<testing::HostileJournal>& cases = testing::HostileJournals();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(outside);
+    for (const auto& [name, bytes] : files) Write(std::string(kTextConvertDaten) + name, bytes);
+    testing::PlantHostileJournal(i, folder, kTextConvertDaten, "STEXTE", outside);
+    const std::map<std::string, std::string> before = testing::TreeState(root_, {"C", "PROT"});
+    const int status = RunConverterJob(ConverterVariant::kExport, "Win_DBF_to_TXT",
+                                       "277\npress Start\n", true);
+    const std::string protocol = Read(R"(C:\TEMP\Win_DBF_to_TXT.protocol)");
+    const std::map<std::string, std::string> after = testing::TreeState(root_, {"C", "PROT"});
+    EXPECT_TRUE(after == before) << testing::TreeDifference(before, after);
+    if (cases[i].stray_only) {
+      EXPECT_EQ(status, kJobTestDone) << protocol;
+      EXPECT_NE(protocol.find("Beiseite gelegt ohne Journal, bleibt liegen: "), std::string::npos)
+          << protocol;
+    } else {
+      EXPECT_EQ(status, kJobTestLeftOut) << protocol;
+      EXPECT_NE(protocol.find("LINE Journal nicht eindeutig: "), std::string::npos) << protocol;
+      EXPECT_NE(protocol.find("REASON Fehler beim Konvertieren: STEXTE"), std::string::npos)
+          << protocol;
+    }
+  }
+}
+
 TEST_F(TextConvertTest, ARunThatLeftATableOutEndsWithItsOwnStatus) {
   plat::gui::EnsureApplication();
   oMainWindow().lSuperUser = true;  // the service key comes without its prompt

@@ -195,10 +195,13 @@ void PreviewWindow::AskSaveAs() {
 
 QString PreviewWindow::document_name() const { return QFileInfo(pdf_).completeBaseName(); }
 
-void PreviewWindow::SetUpPrintDialog(QPrintDialog& dialog, QPrinter& printer) const {
+void PreviewWindow::PreparePrinter(QPrinter& printer) const {
   // The document's own name: the print into a file proposes it, and the
-  // printer's queue shows it.
+  // printer's queue shows it. The dialog reads it when it is made.
   printer.setDocName(document_name());
+}
+
+void PreviewWindow::SetUpPrintDialog(QPrintDialog& dialog) const {
   dialog.setWindowTitle(PrintDialogTitle(document_name()));
   dialog.setMinMax(1, std::max(1, page_count()));
   gui::UniqueMnemonics(dialog);
@@ -206,8 +209,9 @@ void PreviewWindow::SetUpPrintDialog(QPrintDialog& dialog, QPrinter& printer) co
 
 void PreviewWindow::Print() {
   QPrinter printer(QPrinter::HighResolution);
+  PreparePrinter(printer);
   QPrintDialog dialog(&printer, this);
-  SetUpPrintDialog(dialog, printer);
+  SetUpPrintDialog(dialog);
   if (dialog.exec() != QDialog::Accepted) return;
   const Status printed = PrintTo(printer);
   if (!printed.ok()) {

@@ -62,9 +62,10 @@ class PreviewWindow : public QDialog {
   // The name of the document shown (the preview file's), which the print
   // dialog's title and its print into a file take.
   QString document_name() const;
-  // What "Drucken…" sets in its print dialog before it opens: title and
-  // document name, the pages, Alt letters of their own.
-  void SetUpPrintDialog(QPrintDialog& dialog, QPrinter& printer) const;
+  // What "Drucken…" sets before its print dialog is made (the document's
+  // name) and before it opens (title, pages, Alt letters of their own).
+  void PreparePrinter(QPrinter& printer) const;
+  void SetUpPrintDialog(QPrintDialog& dialog) const;
   // "Speichern unter…": the file dialog, then SaveAs.
   void AskSaveAs();
 

@@ -211,9 +211,12 @@ TEST_F(PreviewWindowTest, PrintDialogNamesTheDocumentWithAltLettersOfItsOwn) {
   PreviewWindow window(nullptr, QStringLiteral("Vorschau"), Host("Kickerspielplan_Std.LL"),
                        QString());
   QPrinter printer(QPrinter::HighResolution);
+  window.PreparePrinter(printer);
   QPrintDialog dialog(&printer, &window);
-  window.SetUpPrintDialog(dialog, printer);
+  window.SetUpPrintDialog(dialog);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Drucken: Kickerspielplan_Std"));
+  // Set before the dialog is made, which builds its proposed file from it
+  // ("Kickerspielplan_Std.pdf" on a desktop).
   EXPECT_EQ(printer.docName(), QStringLiteral("Kickerspielplan_Std"));
   const auto letters = [&dialog] {
     std::map<QChar, QStringList> by_letter;

@@ -14,6 +14,7 @@
 #include "framework/util/low_level_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/holder_lock.h"
 #include "platform/os/path_map.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/text_functions.h"
@@ -37,8 +38,17 @@ std::string LogUser() {
   return user.empty() ? AllTrim(config.PORT_ID) : user;
 }
 
-std::string HeadLine(const plat::os::LocalTime& now, const std::string& user) {
-  return DateText(now) + "|" + plat::os::FormatTime(now) + "|" + PublicVars().PRN + "|" + user;
+std::mutex g_writer_mutex;
+std::string g_error_log_writer;  // " (juv_util, Prozess 4711)"; guarded by g_writer_mutex
+
+std::string HeadLine(const plat::os::LocalTime& now, const std::string& user,
+                     bool error_log = false) {
+  std::string program = PublicVars().PRN;
+  if (error_log) {
+    std::lock_guard<std::mutex> lock(g_writer_mutex);
+    program += g_error_log_writer;
+  }
+  return DateText(now) + "|" + plat::os::FormatTime(now) + "|" + program + "|" + user;
 }
 
 std::string LogTwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
@@ -229,6 +239,13 @@ LogEntryObserver SetLogEntryObserver(LogEntryObserver observer) {
   return observer;
 }
 
+void NameErrorLogWriter(std::string_view program) {
+  std::lock_guard<std::mutex> lock(g_writer_mutex);
+  g_error_log_writer = program.empty() ? std::string()
+                                       : " (" + std::string(program) + ", Prozess " +
+                                             std::to_string(plat::os::CurrentProcessId()) + ")";
+}
+
 void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, bool ansi) {
   const std::string file_name = file ? AllTrim(*file) : std::string(kSystemLogFile);
   const plat::os::LocalTime now = plat::os::Now();
@@ -237,8 +254,8 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
   // The error and system logs hold messages, which read as the boxes do: a
   // data root given as a host path meets "\TEMP\..." in many of them.
   // Other logs (the change protocol) keep the values as they were.
-  const bool message_log =
-      SameFileName(file_name, kErrorLogFile) || SameFileName(file_name, kSystemLogFile);
+  const bool error_log = SameFileName(file_name, kErrorLogFile);
+  const bool message_log = error_log || SameFileName(file_name, kSystemLogFile);
   const auto shown = [message_log](const std::string& text) {
     return message_log ? LoggedText(text) : text;
   };
@@ -246,16 +263,16 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
   if (value.IsChar()) {
     const std::string text = shown(value.AsString());
     Mirror(file_name, {plat::Value(text)});
-    lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth)) + "|" + text);
+    lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth), error_log) + "|" + text);
   } else if (value.IsArray()) {
-    lines.emplace_back(HeadLine(now, user));
+    lines.emplace_back(HeadLine(now, user, error_log));
     for (const plat::Value& element : value.AsArray()) {
       lines.emplace_back(element.IsChar() ? shown(element.AsString())
                                           : plat::xbase::Transform(element, ""));
     }
     Mirror(file_name, plat::ValueArray(lines.begin() + 1, lines.end()));
   } else {
-    lines.emplace_back(HeadLine(now, user));
+    lines.emplace_back(HeadLine(now, user, error_log));
     lines.emplace_back("** FEHLER ** undefinierter Datentyp: " + std::string(1, value.type()));
     for (const CallFrame& frame : ActiveCallChain()) {
       if (frame.name.empty()) break;

@@ -391,11 +391,17 @@ void Div_Inits(StartWindowLayer& layer) {
   (void)object.Bind("cXChangeQS_Commandfile", &members.cXChangeQS_Commandfile);
   (void)object.Bind("cXChangeQS_Server", &members.cXChangeQS_Server);
   (void)object.Bind("cXChangeQS_CAFile", &members.cXChangeQS_CAFile);
+  (void)object.Bind("cXChangeQS_Timeout", &members.cXChangeQS_Timeout);
+  (void)object.Bind("cXChangeQS_LockWait", &members.cXChangeQS_LockWait);
   // The account is no parameter: it comes from the secrets file only.
   JUV_PROG_INIT(kProgramName,
                 {"cXChangeQS_Directory", "cXChangeQS_FileName", "cXChangeQS_Commandfile",
                  "cXChangeQS_Server", "cXChangeQS_CAFile"},
                 NameScope{.variables = {}, .object = &object});
+  // Settings an installation adds when it needs them: no file is completed
+  // with them, so no start asks about them.
+  JUV_PROG_INIT(kProgramName, {"cXChangeQS_Timeout", "cXChangeQS_LockWait"},
+                NameScope{.variables = {}, .object = &object}, /*update=*/false);
   members.cXChangeQS_Directory = UpperReplaceRoot(members.cXChangeQS_Directory);
   members.cXChangeQS_Commandfile = UpperReplaceRoot(members.cXChangeQS_Commandfile);
 

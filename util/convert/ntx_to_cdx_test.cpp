@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -25,6 +27,7 @@
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/ntx_to_cdx_window.h"
 #include "util/convert/table_swap.h"
+#include "util/convert/testing/hostile_journals.h"
 #include "util/convert/text_export.h"
 #include "util/sqlexport/testing/edge_root.h"
 
@@ -149,6 +152,92 @@ TEST_F(NtxToCdxJobTest, TheTypedSourceConvertsAndGapsEndAsLeftOut) {
   // The start question answered otherwise converts nothing: declined.
   EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n27\n"), kJobTestDeclined)
       << Protocol();
+}
+
+// Journals and files set aside that this program did not write, beside
+// the target of a conversion: the run touches no file of the data root,
+// the source tree or outside it, leaves the table out and says why.
+class NtxToCdxHostileJournalTest : public NtxToCdxJobTest {
+ protected:
+  void SetUp() override {
+    NtxToCdxJobTest::SetUp();
+    outside_ = root_ / "OUTSIDE";
+  }
+  // The old target as a dBASE table with its memo file and a key file.
+  void FreshTarget() {
+    std::filesystem::remove_all(Host(kTarget));
+    std::filesystem::remove_all(outside_);
+    std::filesystem::create_directories(Host(kTarget));
+    MakeTable(std::string(kTarget) + "T.DBF", {{"ALT", 'C', 3, 0}, {"NOTIZ", 'M', 10, 0}},
+              {{Value("alt"), Value::MakeMemo("alte Notiz")}});
+    MakeNtx(std::string(kTarget) + "T.DBF", std::string(kTarget) + "TK1.NTX", "ALT");
+  }
+  std::map<std::string, std::string> Everything() const {
+    return testing::TreeState(root_, {"C", "PROT", "TEMP"});
+  }
+  std::filesystem::path outside_;
+};
+
+TEST_F(NtxToCdxHostileJournalTest, AJournalThatProvesNothingTouchesNoFile) {
+  const std::vector<testing::HostileJournal>& cases = testing::HostileJournals();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    FreshTarget();
+    testing::PlantHostileJournal(i, Host(kTarget), kTarget, "T", outside_);
+    const std::map<std::string, std::string> before = Everything();
+    const std::string planted_aside = Read(std::string(kTarget) + "~KA_T.CDX");
+    const int status = Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n277\n13\n13\n");
+    if (cases[i].stray_only) {
+      // Named, left where it lies; the table itself is converted.
+      EXPECT_EQ(status, kJobTestDone) << Protocol();
+      EXPECT_NE(Protocol().find("Beiseite gelegt ohne Journal, bleibt liegen: "),
+                std::string::npos)
+          << Protocol();
+      EXPECT_EQ(Read(std::string(kTarget) + "~KA_T.CDX"), planted_aside);
+      EXPECT_NE(Read(std::string(kTarget) + "T.CDX"), planted_aside);
+      continue;
+    }
+    EXPECT_EQ(status, kJobTestLeftOut) << Protocol();
+    EXPECT_NE(Protocol().find("LINE Journal nicht eindeutig: "), std::string::npos) << Protocol();
+    EXPECT_NE(Protocol().find("REASON Unterbrochener Austausch nicht aufzul"), std::string::npos)
+        << Protocol();
+    const std::map<std::string, std::string> after = Everything();
+    EXPECT_TRUE(after == before) << testing::TreeDifference(before, after);
+  }
+}
+
+TEST_F(NtxToCdxHostileJournalTest, ADeclinedRunLeavesAnInterruptedSwapAsItStands) {
+  FreshTarget();
+  // A swap killed after the DBF's move: the next run that goes ahead
+  // finishes it, a declined one leaves it.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    SetSwapFaultHookForTest([](const SwapStep& s) {
+      if (s.number == 4) ::_exit(7);
+      return true;
+    });
+    TestResponder lenient(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(lenient);
+    (void)RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+    ::_exit(0);
+  }
+  int wait_status = 0;
+  ::waitpid(pid, &wait_status, 0);
+  ASSERT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 7);
+  ASSERT_TRUE(Exists(SwapJournalName(std::string(kTarget) + "T.DBF")));
+  const std::map<std::string, std::string> before = Everything();
+  EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n27\n"), kJobTestDeclined)
+      << Protocol();
+  const std::map<std::string, std::string> after = Everything();
+  EXPECT_TRUE(after == before) << testing::TreeDifference(before, after);
+  EXPECT_EQ(Protocol().find("Unterbrochener Austausch"), std::string::npos) << Protocol();
+  // Answered with the service key: finished, then converted.
+  EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n277\n13\n13\n"),
+            kJobTestDone)
+      << Protocol();
+  EXPECT_NE(Protocol().find("Abgeschlossen, die neue Tabelle steht."), std::string::npos)
+      << Protocol();
+  EXPECT_FALSE(Exists(SwapJournalName(std::string(kTarget) + "T.DBF")));
 }
 
 TEST_F(NtxToCdxJobTest, AFieldStepRunsTheFieldsCheckOrNamesItsFault) {
@@ -598,8 +687,11 @@ TEST_F(NtxToCdxTest, AFailedReplaceKeepsTheOldTablesMemos) {
   }
   ASSERT_FALSE(message.empty());
   EXPECT_EQ(message.back(), "Die alte Zieldatei bleibt erhalten.");
-  // The operating system's reason.
-  EXPECT_NE(message.at(1).find("Is a directory"), std::string::npos) << message.at(1);
+  // The operating system's reason: a rename never replaces what it finds
+  // in a place it takes as free.
+  EXPECT_TRUE(message.at(1).find("Is a directory") != std::string::npos ||
+              message.at(1).find("File exists") != std::string::npos)
+      << message.at(1);
   std::filesystem::remove_all(Host(std::string(kTarget) + "T.CDX"));
   EXPECT_TRUE(Tree(kTarget) == before);
   EXPECT_NE(Dump(std::string(kTarget) + "T.DBF").find("alte Notiz"), std::string::npos);
@@ -882,11 +974,79 @@ class NtxToCdxSwapTest : public NtxToCdxTest {
   }
 
   std::map<std::string, std::string> before_;
+  // What a reader that repairs nothing finds of the table that stands: the
+  // memo file its version byte names, with a sane header, holding every
+  // record's memo block; the CDX its header flag names; a dBASE table's key
+  // file; and this program's table layer opens it with them and reads every
+  // memo and every key.
+  void ExpectTableStands() {
+    const std::string dbf = Read(std::string(kTarget) + "T.DBF");
+    ASSERT_GT(dbf.size(), 32u);
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(dbf[at]); };
+    const unsigned version = byte(0);
+    const size_t header = byte(8) | byte(9) << 8;
+    const size_t record = byte(10) | byte(11) << 8;
+    const size_t count = byte(4) | byte(5) << 8 | byte(6) << 16 | static_cast<size_t>(byte(7)) << 24;
+    std::vector<std::pair<size_t, size_t>> memos;  // offset in the record, length
+    for (size_t at = 32, offset = 1; at + 32 <= header && dbf[at] != '\x0D'; at += 32) {
+      if (dbf[at + 11] == 'M') memos.emplace_back(offset, byte(at + 16));
+      offset += byte(at + 16);
+    }
+    ASSERT_FALSE(memos.empty());
+    const bool fox = version == 0xF5 || version == 0x30;
+    ASSERT_TRUE(fox || version == 0x83) << version;
+    const std::string memo = Read(std::string(kTarget) + (fox ? "T.FPT" : "T.DBT"));
+    ASSERT_GE(memo.size(), 512u) << (fox ? "T.FPT" : "T.DBT");
+    const auto mbyte = [&](size_t at) { return static_cast<unsigned char>(memo[at]); };
+    const size_t block = fox ? (mbyte(6) << 8 | mbyte(7)) : 512;
+    ASSERT_GT(block, 0u);
+    for (size_t r = 0; r < count; ++r) {
+      for (const auto& [offset, length] : memos) {
+        const std::string cell = dbf.substr(header + r * record + offset, length);
+        size_t pointer = 0;
+        if (version == 0x30) {
+          for (size_t i = 4; i-- > 0;) pointer = pointer << 8 | static_cast<unsigned char>(cell[i]);
+        } else if (cell.find_first_not_of(' ') != std::string::npos) {
+          pointer = std::stoul(cell);
+        }
+        if (pointer == 0) continue;
+        EXPECT_LT(pointer * block, memo.size()) << "record " << r + 1;
+      }
+    }
+    if (fox) {
+      EXPECT_EQ(byte(28) & 1, 1) << "a FoxPro table without its CDX flag";
+    }
+    if ((byte(28) & 1) != 0) {
+      EXPECT_TRUE(Exists(std::string(kTarget) + "T.CDX"));
+    }
+    if (!fox) {
+      EXPECT_TRUE(Exists(std::string(kTarget) + "TK1.NTX"));
+    }
+    plat::table::OpenOptions options;
+    options.path = Host(std::string(kTarget) + "T.DBF");
+    options.mode = plat::table::ShareMode::kReadOnly;
+    options.engine = fox ? plat::table::TableEngine::kFoxCdx : plat::table::TableEngine::kDbfNtx;
+    if (!fox) options.indexes.push_back(Host(std::string(kTarget) + "TK1.NTX"));
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    EXPECT_EQ((*area)->order_count(), fox ? 2 : 1);
+    for (uint32_t r = 1; r <= count; ++r) {
+      ASSERT_TRUE((*area)->Goto(r).ok());
+      for (int f = 1; f <= static_cast<int>((*area)->header().fields.size()); ++f) {
+        if ((*area)->header().fields[static_cast<size_t>(f) - 1].type != 'M') continue;
+        EXPECT_TRUE((*area)->Get(f).ok()) << "record " << r;
+      }
+    }
+    EXPECT_TRUE((*area)->CompareOrders().ok());
+  }
+
 };
 
-// Steps: the DBT and the NTX file aside (1, 2), the new FPT, CDX and DBF in
-// (3, 4, 5), the old files removed (6).
+// Steps: the new FPT and CDX in beside the old table (1, 2), the new DBF
+// over the old one (3), the DBT and the NTX file aside (4, 5), the old
+// files removed (6).
 constexpr int kSwapSteps = 6;
+constexpr int kDbfStep = 3;
 
 TEST_F(NtxToCdxSwapTest, AKillAtEveryStepIsFinishedOrUndoneAndNamed) {
   for (int step = 1; step <= kSwapSteps; ++step) {
@@ -894,6 +1054,8 @@ TEST_F(NtxToCdxSwapTest, AKillAtEveryStepIsFinishedOrUndoneAndNamed) {
     PutBackTheOldTarget();
     ASSERT_EQ(KilledBefore(step), 7);
     ASSERT_TRUE(Exists(SwapJournalName(std::string(kTarget) + "T.DBF")));
+    // Before anything mends it, whichever DBF stands has its own files.
+    ExpectTableStands();
     TestResponder responder(TestResponder::Policy::kTakeDefault);
     ResponderScope scope(responder);
     ASSERT_TRUE(RecoverInterruptedSwap(std::string(kTarget) + "T.DBF"));
@@ -901,7 +1063,7 @@ TEST_F(NtxToCdxSwapTest, AKillAtEveryStepIsFinishedOrUndoneAndNamed) {
     const std::vector<std::string> named = responder.shown().back().lines;
     ASSERT_GE(named.size(), 2u);
     EXPECT_EQ(named[0].rfind("Unterbrochener Austausch aufgelöst: ", 0), 0u) << named[0];
-    if (step <= 5) {
+    if (step <= kDbfStep) {
       // The new DBF was not in place yet: the old table as it was.
       EXPECT_EQ(named[1], "Rückgängig gemacht, die alte Tabelle bleibt.");
       EXPECT_TRUE(Tree(kTarget) == before_) << ::testing::PrintToString(Names(kTarget));
@@ -918,9 +1080,45 @@ TEST_F(NtxToCdxSwapTest, AKillAtEveryStepIsFinishedOrUndoneAndNamed) {
   }
 }
 
+// The conversion killed at moments drawn at random (the table's build, the
+// journal's writing, the swap): the table stands whole before anything
+// mends it, and the next look leaves no journal, nothing set aside and no
+// temporary file.
+TEST_F(NtxToCdxSwapTest, AKillAtARandomMomentLeavesATableThatOpens) {
+  const unsigned seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    PutBackTheOldTarget();
+    const int micros = std::uniform_int_distribution<int>(0, 40000)(random);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      TestResponder lenient(TestResponder::Policy::kTakeDefault);
+      ResponderScope scope(lenient);
+      (void)RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+      ::_exit(0);
+    }
+    ::usleep(static_cast<useconds_t>(micros));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ExpectTableStands();
+    TestResponder responder(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(responder);
+    ASSERT_TRUE(RecoverInterruptedSwap(std::string(kTarget) + "T.DBF"));
+    ExpectTableStands();
+    for (const std::string& name : Names(kTarget)) {
+      EXPECT_NE(name.rfind("~KJ_", 0), 0u) << name;
+      EXPECT_NE(name.rfind("~KA_", 0), 0u) << name;
+      EXPECT_NE(name.rfind(".~KJ_", 0), 0u) << name;
+    }
+  }
+}
+
 TEST_F(NtxToCdxSwapTest, ARunStartedAfterAKillAndTheExportBothMendTheTableFirst) {
   // The conversion's start: the swap is undone, named, and the table converted.
-  ASSERT_EQ(KilledBefore(4), 7);
+  ASSERT_EQ(KilledBefore(kDbfStep), 7);
   {
     TestResponder responder(TestResponder::Policy::kTakeDefault);
     ResponderScope scope(responder);
@@ -941,6 +1139,26 @@ TEST_F(NtxToCdxSwapTest, ARunStartedAfterAKillAndTheExportBothMendTheTableFirst)
   EXPECT_EQ(responder.shown().front().lines.at(1), "Abgeschlossen, die neue Tabelle steht.");
   ExpectConverted();
   EXPECT_NE(Read(R"(C:\Tonvera\_TXT_Export_\ALLGEM\DATEN\T.TXT)").find("erste"), std::string::npos);
+}
+
+// A run killed while it wrote the journal leaves its temporary file: the
+// next look at the table removes it, and a journal being written under its
+// writer's lock stays.
+TEST_F(NtxToCdxSwapTest, ATemporaryJournalOfAKilledRunGoesAtTheNextLook) {
+  const std::filesystem::path folder = Host(kTarget);
+  const std::filesystem::path left = folder / ".~KJ_T.TXT.0123456789abcdef.tmp";
+  const std::filesystem::path held = folder / ".~KJ_T.TXT.fedcba9876543210.tmp";
+  std::ofstream(left) << "TABELLE\t";
+  std::ofstream(held) << "TABELLE\t";
+  const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(RecoverSwap(std::string(kTarget) + "T.DBF").kind, SwapRecovery::Kind::kNone);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(held));
+  ::close(fd);
+  std::filesystem::remove(held);
+  EXPECT_TRUE(Tree(kTarget) == before_) << ::testing::PrintToString(Names(kTarget));
 }
 
 TEST_F(NtxToCdxSwapTest, ASwapWhoseTableIsHeldIsLeftToItsOwner) {
@@ -967,7 +1185,8 @@ TEST_F(NtxToCdxSwapTest, AStepTheSystemRefusesLeavesTheOldTableWholeAndSaysWhy) 
     ResponderScope scope(lenient);
     const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
     SetSwapFaultHookForTest({});
-    if (step <= 5) {
+    ExpectTableStands();
+    if (step <= kDbfStep) {
       EXPECT_EQ(counts.errors, 1);
       std::vector<std::string> lines;
       for (const auto& shown : lenient.shown()) {

@@ -19,14 +19,17 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/base/password_hash.h"
 #include "framework/login/employees.h"
 #include "platform/net/testing/ftps_test_server.h"
+#include "platform/os/holder_lock.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/os/testing/write_protected_folder.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
 #include "util/app/main_menu.h"
 
 namespace {
@@ -445,6 +448,46 @@ TEST_F(JobTestProgramTest, RefusedInputFailsTheRun) {
   }
   ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
   EXPECT_FALSE(std::filesystem::exists(root_ / "work" / "C" / "Tonvera" / "_SQL_Export_"));
+}
+
+// An answer the field does not take (a letter in a number's field, more
+// than the field holds) ends the run as a script fault naming it: nothing is
+// cut, read as 0 or as the lowest number, and no table is touched.
+TEST_F(JobTestProgramTest, AnswersTheFieldDoesNotTakeAreScriptFaults) {
+  struct Case {
+    const char* job;
+    std::string answers;
+    const char* table;  // below the data root: unchanged
+    std::string fault;
+  };
+  const std::string long_name(200, 'k');
+  const Case cases[] = {
+      {"Win_DBF_to_SQL", "10\n13\nfield Datenbank=" + long_name + "\n", "ALLGEM/DATEN/STEXTE.DBF",
+       "FAULT Zeile 3: das Feld \"Datenbank\" nimmt \"" + long_name + "\" nicht an: l\xC3\xA4nger"},
+      {"CWR_Import_DEL VEO", "text ABC\n", "ALLGEM/DATEN/SMAT01.DBF",
+       "FAULT Zeile 1: das Feld nimmt \"ABC\" nicht an\n"},
+      {"CWR_Import_DEL VEO", "text 0000100\ntext 12345678\n", "ALLGEM/DATEN/SMAT01.DBF",
+       "FAULT Zeile 2: \"12345678\" ist l\xC3\xA4nger als das Feld (7 Zeichen)\n"},
+      {"Archivierung_Vertrieb", "277\nfield bis Auftrag:=ABC\n", "ABTVERT/DATEN/VAUFT0.DBF",
+       "FAULT Zeile 2: das Feld \"bis Auftrag:\" nimmt \"ABC\" nicht an\n"},
+      {"Win_H_EinArt", "field Einnahme-Art-Kz. alt:=XT3XT3XT3\n", "ALLGEM/DATEN/STEXTE.DBF",
+       "FAULT Zeile 1: das Feld \"Einnahme-Art-Kz. alt:\" nimmt \"XT3XT3XT3\" nicht an: "
+       "l\xC3\xA4nger als das Feld (3 Zeichen)\n"},
+  };
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+  MakeSecrets();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " " + c.answers);
+    const std::filesystem::path table = root_ / "root" / c.table;
+    const auto size = std::filesystem::file_size(table);
+    const auto time = std::filesystem::last_write_time(table);
+    EXPECT_EQ(JobTest((root_ / "root").string(), c.job, c.answers), 3) << Protocol();
+    EXPECT_NE(Protocol().find(c.fault), std::string::npos) << Protocol();
+    EXPECT_FALSE(std::filesystem::exists(root_ / "work" / "C" / "Tonvera" / "_SQL_Export_"));
+    EXPECT_EQ(std::filesystem::file_size(table), size);
+    EXPECT_EQ(std::filesystem::last_write_time(table), time);
+  }
+  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
 }
 
 // A window the job opened that got no steps is a script fault, with or
@@ -884,7 +927,8 @@ class StockExchangeProgramTest : public JobTestProgramTest {
 
   // Starts the server with `options` and points the data root's
   // configuration at it.
-  void StartServer(plat::net::testing::FtpsServerOptions options) {
+  void StartServer(plat::net::testing::FtpsServerOptions options,
+                   const std::string& more_settings = "") {
     options.user = "zivo";
     options.password = "Geheim-42";
     options.home = (root_ / "ftp").string();
@@ -896,7 +940,8 @@ class StockExchangeProgramTest : public JobTestProgramTest {
            "cXChangeQS_FileName=qw_bestand_an_qs.txt\r\n"
            "cXChangeQS_Server="
         << server_->address() << "\r\ncXChangeQS_CAFile=" << certificates_->Path("ca.pem")
-        << "\r\n";
+        << "\r\n"
+        << more_settings;
   }
 
   // Runs `juv_util JOB` without a user on the data root, as the night's job
@@ -983,6 +1028,233 @@ TEST_F(StockExchangeProgramTest, AnErrorLogThatCannotBeWrittenIsNamedAndFailsThe
     if (std::string(c.job) == "QW_ExportBestand") {
       EXPECT_TRUE(std::filesystem::exists(served));  // the export's work was done
     }
+  }
+}
+
+// A server silent at a step costs one bound, the installation's
+// cXChangeQS_Timeout, and is asked nothing after it: no PASV, no listing, no
+// QUIT. Both programs end 1 naming the step.
+TEST_F(StockExchangeProgramTest, ASilentServerIsAskedNothingAfterItsTimeOut) {
+  struct Case {
+    const char* job;
+    plat::net::testing::FtpsServerOptions server;
+    const char* silent_at;
+  };
+  const Case kCases[] = {
+      {"QS_ImportBestand", {.mute_at = "SIZE"}, "SIZE"},
+      {"QW_ExportBestand", {.mute_at = "STOR"}, "STOR"},
+      {"QS_ImportBestand", {.no_size = true, .mute_at = "MLSD"}, "MLSD"},
+  };
+  std::filesystem::create_directories(root_ / "root" / "TEMP");
+  const std::filesystem::path commands = root_ / "commands.txt";
+  for (const Case& c : kCases) {
+    for (const bool util : {true, false}) {
+      SCOPED_TRACE(std::string(c.job) + " " + c.silent_at + (util ? " juv_util" : " juv_jobtest"));
+      std::ofstream(root_ / "ftp" / "qw_bestand_an_qs.txt", std::ios::binary)
+          << "Lagerbestand Zivo\t16.12.2026\r\n";
+      std::filesystem::remove(commands);
+      plat::net::testing::FtpsServerOptions options = c.server;
+      options.log_commands = commands.string();
+      StartServer(options, "cXChangeQS_Timeout=2\r\n");
+      const int status =
+          util ? UtilJob(c.job) : JobTest((root_ / "root").string(), c.job, "", "--unattended");
+      server_.reset();  // its log is whole
+      EXPECT_EQ(status, 1) << Stderr();
+      const std::string says = std::string("Server antwortet nicht auf ") + c.silent_at +
+                               " innerhalb von 2 s";
+      EXPECT_NE(Stderr().find(says), std::string::npos) << Stderr();
+      const std::string got = ReadHost(commands);
+      ASSERT_GE(got.size(), 2u);
+      EXPECT_EQ(got.substr(got.rfind('\n', got.size() - 2) + 1), std::string(c.silent_at) + "\n")
+          << got;
+    }
+  }
+}
+
+// A lock file planted as a folder, a link or a file nobody may change: the
+// exchange does not start, and says why in words, not by a number only.
+// The link's target stays as it was.
+TEST_F(StockExchangeProgramTest, APlantedLockFileIsRefusedWithItsReason) {
+  StartServer({});
+  const std::filesystem::path lock =
+      root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Bestandsaustausch.LCK";
+  const std::filesystem::path target = root_ / "fremd.txt";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* reason;
+  };
+  std::optional<plat::os::testing::WriteProtectedFile> unchangeable;
+  const Case kCases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(lock); },
+       "(Fehler: 5, Ein Ordner steht an ihrer Stelle!)"},
+      {"a link",
+       [&] {
+         std::ofstream(target, std::ios::binary) << "fremd";
+         std::filesystem::create_symlink(target, lock);
+       },
+       "(Fehler: 10040, Eine Verkn\xC3\xBCpfung steht an ihrer Stelle!)"},
+      {"an unchangeable file",
+       [&] {
+         std::ofstream(lock, std::ios::binary) << "";
+         unchangeable.emplace(lock);
+         ASSERT_TRUE(unchangeable->ok());
+       },
+       "(Fehler: 5, Keine Zugriffsrechte!)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    for (const bool util : {true, false}) {
+      SCOPED_TRACE(util ? "juv_util" : "juv_jobtest");
+      const int status = util ? UtilJob("QS_ImportBestand")
+                              : JobTest((root_ / "root").string(), "QS_ImportBestand", "",
+                                        "--unattended");
+      EXPECT_EQ(status, 1) << Stderr();
+      EXPECT_NE(Stderr().find("Sperrdatei des Bestandsaustauschs nicht anzulegen: " +
+                              lock.string() + " " + c.reason),
+                std::string::npos)
+          << Stderr();
+    }
+    unchangeable.reset();
+    std::filesystem::remove_all(lock);
+  }
+  EXPECT_EQ(ReadHost(target), "fremd");
+}
+
+// The error log is shared by every workstation's programs: each entry's
+// head names the program and the process that wrote it.
+TEST_F(StockExchangeProgramTest, EachErrorLogEntryNamesItsProgramAndProcess) {
+  // No server configured: both runs fail and log why.
+  const std::filesystem::path log = root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT";
+  // The program fields of the entries' heads ("dd.mm.yyyy|hh:mm:ss|...|").
+  const auto programs = [](const std::string& text) {
+    std::set<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (line.size() < 20 || line[2] != '.' || line[10] != '|' || line[19] != '|') continue;
+      found.insert(line.substr(20, line.find('|', 20) - 20));
+    }
+    return found;
+  };
+  for (const bool util : {true, false}) {
+    SCOPED_TRACE(util ? "juv_util" : "juv_jobtest");
+    std::filesystem::remove(log);
+    const int status = util ? UtilJob("QW_ExportBestand")
+                            : JobTest((root_ / "root").string(), "QW_ExportBestand", "",
+                                      "--unattended");
+    EXPECT_EQ(status, 1) << Stderr();
+    const std::set<std::string> found = programs(ErrorLog());
+    ASSERT_EQ(found.size(), 1u) << ErrorLog();
+    const std::string head = std::string("JUV_UTIL (") + (util ? "juv_util" : "juv_jobtest") +
+                             ", Prozess ";
+    EXPECT_EQ(found.begin()->rfind(head, 0), 0u) << *found.begin();
+    EXPECT_EQ(found.begin()->back(), ')') << *found.begin();
+  }
+}
+
+// A record another program holds: the import waits for it within its bound
+// in both programs, also where juv_jobtest runs the job with its menu
+// argument; a record held for a moment is stored, one held throughout is
+// named ("Update gescheitert") and the others are stored.
+TEST_F(StockExchangeProgramTest, BothProgramsWaitAsLongForARecordAnotherProgramHolds) {
+  StartServer({});
+  const std::filesystem::path vartik = root_ / "root" / "ABTVERT" / "DATEN" / "VARTIK.DBF";
+  const auto open_vartik = [&] {
+    plat::table::OpenOptions options;
+    options.path = vartik;
+    options.mode = plat::table::ShareMode::kShared;
+    auto area = plat::table::WorkArea::Open(options);
+    EXPECT_TRUE(area.ok()) << area.status().message();
+    for (int k = 1; k <= 9; ++k) {
+      const std::string index = "VARTIKK" + std::to_string(k) + ".NTX";
+      EXPECT_TRUE((*area)->OpenIndex(vartik.parent_path() / index).ok());
+    }
+    return area;
+  };
+  uint32_t held_record = 0;
+  {
+    auto area = open_vartik();
+    for (const char* article : {"Z1", "Z3"}) {
+      ASSERT_TRUE((*area)->AppendBlank().ok());
+      ASSERT_TRUE((*area)->Put("ARTIKELNR", plat::Value(article)).ok());
+      ASSERT_TRUE(
+          (*area)->Put("EDITION", plat::Value(std::string(article) == "Z1" ? "ZE100" : "ZE300"))
+              .ok());
+    }
+    held_record = static_cast<uint32_t>((*area)->recno());
+    ASSERT_TRUE((*area)->Commit().ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  const auto stock = [&](const char* article) {
+    auto area = open_vartik();
+    EXPECT_TRUE((*area)->GoTop().ok());
+    for (; !(*area)->eof(); (void)(*area)->Skip()) {
+      if (plat::xbase::AllTrim((*area)->Get("ARTIKELNR")->AsString()) == article) {
+        return (*area)->Get("BEST_ZIVO")->AsNumber();
+      }
+    }
+    return -1.0;
+  };
+  int run = 0;
+  for (const bool throughout : {false, true}) {
+    for (const bool util : {true, false}) {
+      SCOPED_TRACE(std::string(throughout ? "held throughout" : "held for a moment") +
+                   (util ? " juv_util" : " juv_jobtest"));
+      ++run;  // a stock of its own each run: an equal one would take no lock
+      std::ofstream(root_ / "ftp" / "qw_bestand_an_qs.txt", std::ios::binary)
+          << "Lagerbestand Zivo\t16.12.2026\r\nZE100     \t" << 100 + run << "\r\nZE300     \t"
+          << run << "\r\n";
+      auto holder = open_vartik();
+      ASSERT_TRUE((*holder)->LockRecord(held_record).ok());
+      std::thread release;
+      if (!throughout) {
+        release = std::thread([&] {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+          (void)(*holder)->Unlock();
+        });
+      }
+      const int status = util ? UtilJob("QS_ImportBestand")
+                              : JobTest((root_ / "root").string(), "QS_ImportBestand", "",
+                                        "--unattended");
+      if (release.joinable()) release.join();
+      (void)(*holder)->Unlock();
+      ASSERT_TRUE((*holder)->Close().ok());
+      EXPECT_EQ(stock("Z1"), 100 + run);
+      if (throughout) {
+        EXPECT_EQ(status, 1) << Stderr();
+        EXPECT_NE(Stderr().find("QS_ImportBestand: Update Bestand gescheitert Artikel: Z3"),
+                  std::string::npos)
+            << Stderr();
+        EXPECT_NE(stock("Z3"), run);
+      } else {
+        EXPECT_EQ(status, 0) << Stderr();
+        EXPECT_EQ(stock("Z3"), run);
+      }
+    }
+  }
+}
+
+// The wait for another exchange of the root is the installation's
+// cXChangeQS_LockWait; the holder is named, nothing is done.
+TEST_F(StockExchangeProgramTest, TheWaitForAnotherExchangeIsASetting) {
+  StartServer({}, "cXChangeQS_LockWait=1\r\n");
+  const std::string lock =
+      (root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Bestandsaustausch.LCK").string();
+  plat::os::OsResult<plat::os::HolderLockAttempt> held =
+      plat::os::HolderLock::TryTake(lock, "Arbeitsplatz TEST, Benutzer Nachtlauf");
+  ASSERT_TRUE(held.ok() && held->lock.has_value());
+  for (const bool util : {true, false}) {
+    SCOPED_TRACE(util ? "juv_util" : "juv_jobtest");
+    const int status = util ? UtilJob("QW_ExportBestand")
+                            : JobTest((root_ / "root").string(), "QW_ExportBestand", "",
+                                      "--unattended");
+    EXPECT_EQ(status, 1) << Stderr();
+    EXPECT_NE(Stderr().find("Bestandsaustausch l\xC3\xA4uft bereits auf diesem Datenbestand "
+                            "(Arbeitsplatz TEST, Benutzer Nachtlauf), nach 1 s Warten nicht "
+                            "gestartet"),
+              std::string::npos)
+        << Stderr();
   }
 }
 

@@ -115,8 +115,12 @@ FtpsResult Transfer(const StockExchangeSettings& settings, bool show, const std:
   // A download larger than any exchange file stops as soon as it is.
   // A running transfer ends by its own bounds: a watchdog of the run counts
   // it as progress.
+  const long bound = settings.timeout_seconds;
   plat::net::FtpsEndpoint endpoint{.server = settings.cXChangeQS_Server,
                                    .ca_file = settings.cXChangeQS_CAFile,
+                                   .connect_timeout = bound,
+                                   .low_speed_seconds = bound,
+                                   .response_timeout = bound,
                                    .max_download_bytes = kMaxStockFileBytes,
                                    .on_activity = [] { StillBusy(); }};
   std::function<FtpsResult()> work;
@@ -171,20 +175,29 @@ bool NotStarted(const char* job, const std::string& reason, bool show) {
   return false;
 }
 
-// From the menu one attempt, and SATZSPERRE names the holder; an unattended
-// run has nobody to try again, so it waits a little for a record that
-// another workstation has locked for a moment.
+// A record another workstation has locked for a moment does not fail the
+// import: every run, from the menu or without a user, waits for it within
+// one bound (events keep flowing on the UI thread), so that juv_util's job
+// and its test run alike. From the menu SATZSPERRE then names the holder.
 bool LockStockRecord(const char* alias, bool show) {
-  if (SATZSPERRE(alias, show)) return true;
-  if (show) return false;
+  if (SATZSPERRE(alias, false)) return true;
   const auto until =
       std::chrono::steady_clock::now() + std::chrono::seconds(kStockRecordLockWaitSeconds);
-  while (std::chrono::steady_clock::now() < until) {
-    StillBusy();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (SATZSPERRE(alias, false)) return true;
+  bool locked = false;
+  const auto attempt = [&] {
+    StillBusy();  // a waiting run is no hanging one: it ends by its bound
+    locked = SATZSPERRE(alias, false);
+    return locked || std::chrono::steady_clock::now() >= until;
+  };
+  if (show && plat::gui::IsUiThread()) {
+    plat::gui::WaitKeepingEventsFlowing(attempt);
+  } else {
+    while (!attempt()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
-  return false;
+  if (locked) return true;
+  return show && SATZSPERRE(alias, true);
 }
 
 std::string FileAndLine(const std::string& path, int line) {
@@ -192,6 +205,11 @@ std::string FileAndLine(const std::string& path, int line) {
 }
 
 }  // namespace
+
+int StockExchangeSeconds(double setting, int fallback, int lowest) {
+  if (!(setting >= lowest && setting <= kStockExchangeMaxSeconds)) return fallback;
+  return static_cast<int>(setting);
+}
 
 StockTransfer SetStockTransfer(StockTransfer transfer) {
   std::lock_guard<std::mutex> lock(g_transfer_mutex);

@@ -31,6 +31,7 @@
 #include "util/batch/job_test_driver.h"
 #include "util/batch/testing/file_size_limit.h"
 #include "util/convert/memo_file_choice.h"
+#include "util/convert/table_swap.h"
 #include "util/convert/testing/hostile_journals.h"
 #include "util/sqlexport/contact_split.h"
 #include "util/sqlexport/server_names.h"
@@ -824,6 +825,28 @@ TEST_F(SqlExportRunTest, AJournalThatProvesNothingTouchesNoFile) {
               std::string::npos)
         << protocol_;
   }
+}
+
+// A swap that a kill stopped after the DBF's move, beside a table of the
+// export: declined at its first question, the export touches nothing; the
+// swap stays for a run that goes ahead.
+TEST_F(SqlExportRunTest, ADeclinedExportLeavesAnInterruptedSwapAsItStands) {
+  AddTables({{"H11NX", {{"NAME", 'C', 10}}, {"NAME"}, {{"eins"}}}});
+  const std::string folder = R"(F:\ALLGEM\DATEN\)";
+  Put("F/ALLGEM/DATEN/~KJ_H11NX.TXT",
+      "TABELLE\t" + folder + "H11NX.DBF\r\nEIN\t" + folder + "~KV_H11NX.DBF\t" + folder +
+          "H11NX.DBF\r\nBEISEITE\t" + folder + "H11NXK1.NTX\t" + folder + "~KA_H11NXK1.NTX\r\n");
+  const std::vector<std::string> runs_own = {"C", "PROT", "xdg", "home", "answers.txt",
+                                             "protocol.txt"};
+  const auto before = convert::testing::TreeState(root_, runs_own);
+  EXPECT_EQ(Drive("WIN_DBF_TO_SQL", "27\n"), kJobTestDeclined) << protocol_;
+  const auto after = convert::testing::TreeState(root_, runs_own);
+  EXPECT_TRUE(after == before) << convert::testing::TreeDifference(before, after);
+  EXPECT_EQ(protocol_.find("Unterbrochener Austausch"), std::string::npos) << protocol_;
+  // The journal is one the recovery believes: a run that goes ahead finishes it.
+  EXPECT_EQ(convert::RecoverSwap(folder + "H11NX.DBF").kind,
+            convert::SwapRecovery::Kind::kFinished);
+  EXPECT_FALSE(Exists("F/ALLGEM/DATEN/~KJ_H11NX.TXT"));
 }
 
 TEST_F(SqlExportRunTest, AWindowWhoseTablesDoNotOpenIsAFailedRun) {

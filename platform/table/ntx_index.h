@@ -229,10 +229,8 @@ class NtxIndex final : public IndexOrder {
   Status PageSequence(uint32_t offset) const;
   // The bounds of child `i` of page `offset` (read as `page`), whose own
   // bounds are `b`.
-  Bounds ChildBounds(const Bounds& b, uint32_t offset, const Page* page, int i) const {
+  Bounds ChildBounds(const Bounds& b, uint32_t /*offset*/, const Page* page, int i) const {
     Bounds c = b;
-    c.parent = offset;
-    c.child = i;
     if (i > 0) {
       c.low = ntx::BoundRef(page, i - 1);
       c.low_page = page;

@@ -26,9 +26,6 @@ struct Bounds {
   uint64_t low = 0, high = 0;
   const Page* low_page = nullptr;
   const Page* high_page = nullptr;
-  // The inner page and child place the way took to the page (0: the root).
-  uint32_t parent = 0;
-  int child = 0;
 };
 
 inline uint64_t BoundRef(const Page* page, int idx) {

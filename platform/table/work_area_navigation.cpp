@@ -375,7 +375,8 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
     if (own.ok() && !*own) {
       found_ = false;
       (void)LoadEof();
-      return RefusedRead(Status::Corruption("Satz " + std::to_string(r->recno) +
+      return RefusedRead(Status::Corruption("Satz " + std::to_string(r->recno) + " von " +
+                                            path().filename().string() +
                                             " steht unter einem anderen Schlüssel als dem hier "
                                             "gebildeten"));
     }

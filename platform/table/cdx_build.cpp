@@ -375,6 +375,10 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
         parent.recnos.push_back(n.recnos.back());
         parent.children.push_back((*pages)[k]);
       }
+      // Sorted in a German sequence's places, written as the bytes.
+      if (places_ != nullptr) {
+        ToBytes(*places_, reinterpret_cast<uint8_t*>(n.keys.data()), n.keys.size());
+      }
       cdx::EncodeNode(n, fill_, bytes_of(k));
     }
   }

@@ -327,6 +327,40 @@ Status CdxTag::VisitEntries(const EntryVisit& visit) {
   return s.ok() ? VisitEntriesLocked(visit) : s;
 }
 
+Status CdxTag::VisitStored(const EntryVisit& visit) {
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  bool bad_sibling = false;
+  s = WalkLeavesLocked([&](const Node& node) {
+    if (!node.leaf() || node.key_length != key_length_) return bad_sibling = true;
+    for (size_t i = 0; i < node.count(); ++i) {
+      if (!visit(node.key(i), node.recnos[i])) return true;
+    }
+    return false;
+  });
+  if (s.ok() && bad_sibling) {
+    return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+  }
+  return s;
+}
+
+Status CdxTag::UsePlaces(const GermanSequence* german) {
+  if (german == places_) return Status::Ok();
+  // Changed pages go out in the form they were made in first.
+  if (!shared_->read_only && has_changes()) {
+    IndexLock lock(shared_, true);
+    if (!lock.status().ok()) return lock.status();
+    Status s = WriteBack();
+    if (!s.ok()) return s;
+  }
+  DropCache();
+  at_ = At::kNone;
+  places_ = german;
+  return Status::Ok();
+}
+
 Result<RecNo> CdxTag::NextLocked() {
   switch (at_) {
     case At::kBof:

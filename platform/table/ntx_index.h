@@ -31,6 +31,7 @@
 // returns.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -131,6 +132,8 @@ class NtxIndex final : public IndexOrder {
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Result<std::optional<std::string>> EntryOf(RecNo recno) override;
   Status VisitEntries(const EntryVisit& visit) override;
+  Status VisitStored(const EntryVisit& visit) override;
+  Status UsePlaces(const GermanSequence* german) override;
   Result<std::vector<IndexEntry>> EntriesNear(std::string_view key, size_t each_way) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
@@ -184,8 +187,10 @@ class NtxIndex final : public IndexOrder {
   }
   void End(bool locked);
   // Every entry in key order (the order's sequence) to `visit`, until it
-  // answers true. REQUIRES: an Operation.
-  Status WalkEntries(const std::function<bool(const uint8_t* key, RecNo recno)>& visit);
+  // answers true; each page judged (Sound) unless `judge` is false.
+  // REQUIRES: an Operation.
+  Status WalkEntries(const std::function<bool(const uint8_t* key, RecNo recno)>& visit,
+                     bool judge = true);
   // Runs a navigation `op` without the lock when every page it needs is
   // cached and the header's change mark has not moved since they were read,
   // else under the read lock.
@@ -309,6 +314,11 @@ class NtxIndex final : public IndexOrder {
   }
   Status WriteChanges(bool sync);
   Status WritePages();
+  // The keys of every item page `p`'s slots name, each once, through `to`
+  // (UsePlaces: places as read, bytes as written).
+  void MapPageKeys(uint8_t* p, const std::array<uint8_t, 256>& to) const;
+  // Page `page` to the file at `offset`, its keys as bytes.
+  Status WritePageAt(uint32_t offset, const Page* page);
   static std::vector<uint32_t> InFileOrder(const std::vector<uint32_t>& pages);
   Status NoteChange();
   void BumpVersion() {
@@ -556,6 +566,9 @@ class NtxIndex final : public IndexOrder {
   RecNo checked_recno_ = 0;
   uint64_t checked_generation_ = 0;
   std::vector<uint8_t> read_buffer_;
+  // Set when the order's keys follow a German sequence: the pages in the
+  // cache hold their keys in its places (UsePlaces).
+  const GermanSequence* places_ = nullptr;
   std::vector<iovec> run_parts_;  // WritePages' runs, kept for the next
   bool read_whole_ = false;  // an exclusive index reads its whole file once
   uint64_t generation_ = 0;  // bumped whenever cached pages may differ

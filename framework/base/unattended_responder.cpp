@@ -34,8 +34,15 @@ std::string Entry(std::string_view kind, std::string_view title, std::string_vie
 
 }  // namespace
 
-UnattendedResponder::UnattendedResponder(LogSink sink, EndHook end)
-    : sink_(std::move(sink)), end_(std::move(end)) {}
+namespace {
+// The responder whose sink this thread is in, if any.
+thread_local const UnattendedResponder* t_in_sink = nullptr;
+}  // namespace
+
+UnattendedResponder::UnattendedResponder(LogSink sink, EndHook end, LogSink fallback)
+    : sink_(std::move(sink)),
+      end_(std::move(end)),
+      fallback_(fallback ? std::move(fallback) : ToStandardError()) {}
 
 UnattendedResponder::LogSink UnattendedResponder::AppendToFile(std::string path) {
   return [path = std::move(path)](std::string_view message) {
@@ -55,8 +62,19 @@ UnattendedResponder::LogSink UnattendedResponder::ToStandardError() {
 }
 
 void UnattendedResponder::Log(std::string_view message) {
+  if (t_in_sink == this) {
+    // The sink's own box: its thread holds the mutex already.
+    fallback_(message);
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
-  if (sink_) sink_(message);
+  if (!sink_) return;
+  struct InSink {
+    const UnattendedResponder* outer;
+    ~InSink() { t_in_sink = outer; }
+  } in_sink{t_in_sink};
+  t_in_sink = this;
+  sink_(message);
 }
 
 int UnattendedResponder::Meldung(const MeldungArgs& args) {
@@ -66,7 +84,9 @@ int UnattendedResponder::Meldung(const MeldungArgs& args) {
     // for ever ("~Ja" to try once more): the repeat gets its cancel key.
     // A question that comes back after other boxes (one per table of a
     // batch) keeps its default.
-    std::lock_guard<std::mutex> lock(mutex_);
+    // Inside the sink this thread holds the mutex already.
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+    if (t_in_sink != this) lock.lock();
     if (args.buttons.size() > 1 && last_lines_ == args.lines) {
       key = args.buttons.back().key;
       for (const MessageButton& button : args.buttons) {

@@ -14,6 +14,11 @@
 // APPQUIT calls the end hook when one is set, and throws ProgramEnd when the
 // hook returns or when none is set.
 //
+// A box the sink itself shows (a log that cannot be written says so in a
+// box) is not logged through the sink again: that would wait for the mutex
+// its own thread holds. Its line goes to the fallback sink instead
+// (standard error unless given), and the box takes its default as any other.
+//
 // Thread safety: any thread; the sink is called under a mutex, one message at
 // a time.
 
@@ -33,7 +38,7 @@ class UnattendedResponder : public Responder {
   using LogSink = std::function<void(std::string_view message)>;
   using EndHook = std::function<void(int exit_code)>;
 
-  explicit UnattendedResponder(LogSink sink, EndHook end = {});
+  explicit UnattendedResponder(LogSink sink, EndHook end = {}, LogSink fallback = {});
 
   // A sink that appends each message with CR LF to the file at `path` (a
   // system path, or a host path from "/") in one write, creating the file
@@ -61,6 +66,7 @@ class UnattendedResponder : public Responder {
   LogSink sink_;                         // guarded by mutex_
   std::vector<std::string> last_lines_;  // of the box before; guarded by mutex_
   EndHook end_;
+  LogSink fallback_;  // for what the sink's own boxes say
 };
 
 }  // namespace juv

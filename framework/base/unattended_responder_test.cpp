@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,6 +82,60 @@ TEST_F(UnattendedResponderTest, AnswersFromWorkerThreadsWithoutWaiting) {
   for (std::thread& t : threads) t.join();
   EXPECT_THAT(answers, ElementsAre(27, 27, 27, 27));
   EXPECT_EQ(log_.size(), 4u);
+}
+
+// A sink that cannot write says so in a box, as the error log does: that
+// box, of whatever kind, must not wait for the sink it came from. Its line
+// goes to the fallback, it takes its default, and the next message is
+// logged again.
+TEST(UnattendedSinkBoxTest, BoxesTheSinkShowsGoToTheFallback) {
+  struct Case {
+    const char* name;
+    std::function<void()> box;
+    const char* fallback;
+    const char* again = nullptr;  // the second time, when it differs
+  };
+  const Case kCases[] = {
+      {"MELDUNG", [] { EXPECT_EQ(MELDUNG({.lines = {"Fehler Open"}}), 13); },
+       "MELDUNG: [JUV Meldung] Fehler Open -> 13"},
+      // Asked again right after itself: the retry loop gets its cancel key.
+      {"question",
+       [] { (void)MELDUNG({.lines = {"Nochmal?"}, .buttons = {{10, "~Ja"}, {27, "~Nein"}}}); },
+       "MELDUNG: [JUV Meldung] Nochmal? -> 10", "MELDUNG: [JUV Meldung] Nochmal? -> 27"},
+      {"MsgBox", [] { MsgBox("Fehler Open _JUV_Error_Log.TXT", ""); },
+       "MELDUNG: Fehler Open _JUV_Error_Log.TXT"},
+      {"input box", [] { EXPECT_EQ(InputBox({.lines = {"Pfad:"}, .initial = "X"}), "X"); },
+       "EINGABE: Pfad: -> \"X\""},
+      {"JUV_CD_INPUT",
+       [] {
+         const CdInputAnswer answer =
+             CurrentResponder().CdInput({.lines = {"Datum:"}, .xInputVar = plat::Value("1")});
+         EXPECT_EQ(answer.key, 0);
+       },
+       "EINGABE: Datum: -> \"1\""},
+      {"file dialog", [] { EXPECT_EQ(FileDialog({.title = "Datei"}), std::nullopt); },
+       "DATEIAUSWAHL: [Datei] -> abgebrochen"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> logged;
+    std::vector<std::string> fallback;
+    bool in_sink = false;
+    UnattendedResponder responder(
+        [&](std::string_view message) {
+          logged.emplace_back(message);
+          if (in_sink) return;
+          in_sink = true;
+          c.box();
+          in_sink = false;
+        },
+        {}, [&](std::string_view message) { fallback.emplace_back(message); });
+    ResponderScope scope(responder);
+    MsgBox("erste", "");
+    MsgBox("zweite", "");
+    EXPECT_THAT(logged, ElementsAre("MELDUNG: erste", "MELDUNG: zweite"));
+    EXPECT_THAT(fallback, ElementsAre(c.fallback, c.again ? c.again : c.fallback));
+  }
 }
 
 TEST(UnattendedFileSinkTest, AppendsOneCrLfLinePerMessage) {

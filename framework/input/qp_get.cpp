@@ -199,11 +199,9 @@ const std::optional<std::string>& QpGet::picture(const plat::Value& new_picture)
 
 bool QpGet::postValidate() {
   if (badDate()) {
-    // The date typed is taken back; the user is told which one, or the
-    // field would only jump back to its old date.
-    const std::string typed = text();
-    Undo();
-    ShowBadDate(typed);
+    // The date typed stays, to be mended where it is wrong, and the user is
+    // told why; the stored date is untouched until a good one is typed.
+    ShowBadDate(text());
     return false;
   }
   GetData(false);

@@ -145,9 +145,9 @@ TEST_F(FieldKeysTest, PassingThroughKeepsAValueThePictureCannotShow) {
   }
 }
 
-// A date that does not exist is taken back with a word that names it: the
-// field never jumps back to its old date in silence.
-TEST_F(FieldKeysTest, BadDateIsUndoneNamedAndKeepsTheFocus) {
+// A date that does not exist is refused with a word that names it: the
+// typed text stays to be mended, the stored date is not touched.
+TEST_F(FieldKeysTest, BadDateIsRefusedNamedAndKeepsTheFocusAndTheText) {
   TestResponder responder(TestResponder::Policy::kTakeDefault);
   ResponderScope scope(responder);
   const plat::Date feb1 = plat::Date::FromYmd(2024, 2, 1);
@@ -156,7 +156,7 @@ TEST_F(FieldKeysTest, BadDateIsUndoneNamedAndKeepsTheFocus) {
   Start();
   Type(date, {'3', '1', gui::kKeyTab});
   EXPECT_EQ(gui::AppFocus(), date);
-  EXPECT_EQ(date->text(), "01.02.2024");
+  EXPECT_EQ(date->text(), "31.02.2024");
   EXPECT_EQ(values[0].AsDate(), feb1);
   EXPECT_EQ(tones, std::vector<int>({kToneFailHz}));
   EXPECT_EQ(responder.MessageLines(), std::vector<std::string>{"Kein gültiges Datum: 31.02.2024"});

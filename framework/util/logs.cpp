@@ -14,6 +14,7 @@
 #include "framework/util/low_level_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/holder_lock.h"
 #include "platform/os/path_map.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/text_functions.h"
@@ -37,8 +38,17 @@ std::string LogUser() {
   return user.empty() ? AllTrim(config.PORT_ID) : user;
 }
 
-std::string HeadLine(const plat::os::LocalTime& now, const std::string& user) {
-  return DateText(now) + "|" + plat::os::FormatTime(now) + "|" + PublicVars().PRN + "|" + user;
+std::mutex g_writer_mutex;
+std::string g_error_log_writer;  // " (juv_util, Prozess 4711)"; guarded by g_writer_mutex
+
+std::string HeadLine(const plat::os::LocalTime& now, const std::string& user,
+                     bool error_log = false) {
+  std::string program = PublicVars().PRN;
+  if (error_log) {
+    std::lock_guard<std::mutex> lock(g_writer_mutex);
+    program += g_error_log_writer;
+  }
+  return DateText(now) + "|" + plat::os::FormatTime(now) + "|" + program + "|" + user;
 }
 
 std::string LogTwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
@@ -63,11 +73,16 @@ std::string WorkstationHome() {
 }
 
 // Makes the folder without a dialog: a log must never stop the program.
-bool EnsureFolderQuietly(std::string folder) {
+// The failure's code, 0 when the folder is there.
+int FolderCodeQuietly(std::string folder) {
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  if (JUV_CHECKPATH(folder, /*check_only=*/true)) return true;
-  return PlannedFailure(FileOp::kMakeDir, folder) == 0 && plat::os::MakeDirs(folder).ok();
+  if (JUV_CHECKPATH(folder, /*check_only=*/true)) return 0;
+  if (const int planned = PlannedFailure(FileOp::kMakeDir, folder); planned != 0) return planned;
+  const plat::os::OsStatus made = plat::os::MakeDirs(folder);
+  return made.ok() ? 0 : made.code();
 }
+
+bool EnsureFolderQuietly(std::string folder) { return FolderCodeQuietly(std::move(folder)) == 0; }
 
 // Moves an oversized log into the archive. False when the entry must not be
 // written (the path has no dot, so no archive name can be made).
@@ -105,8 +120,18 @@ void WriteToFallback(const std::string& failed_path, const std::string& bytes) {
 std::mutex g_mirror_mutex;
 ErrorLogMirror g_mirror;  // guarded by g_mirror_mutex
 LogEntryObserver g_observer;  // guarded by g_mirror_mutex
+LogFailureObserver g_failure_observer;  // guarded by g_mirror_mutex
 std::string g_logged_drive_root;   // guarded by g_mirror_mutex
 std::string g_logged_host_folder;  // guarded by g_mirror_mutex
+
+void NoteLogFailure(const std::string& path, int code) {
+  LogFailureObserver observer;
+  {
+    std::lock_guard<std::mutex> lock(g_mirror_mutex);
+    observer = g_failure_observer;
+  }
+  if (observer) observer(path, code);
+}
 
 bool LogsPathStart(std::string_view text, size_t at) {
   if (at == 0) return true;
@@ -196,10 +221,29 @@ std::string LoggedText(std::string_view text) {
   return plat::os::OneKindOfSeparator(out);
 }
 
+LogFailureObserver SetLogFailureObserver(LogFailureObserver observer) {
+  std::lock_guard<std::mutex> lock(g_mirror_mutex);
+  std::swap(g_failure_observer, observer);
+  return observer;
+}
+
+std::string LogFailureLine(std::string_view path, int code) {
+  std::string line = "Protokolldatei nicht zu schreiben: " + LoggedText(path) + " (";
+  if (code != 0) line += "Fehler: " + std::to_string(code < 0 ? -code : code) + ", ";
+  return line + FileErrorReason(code) + ")";
+}
+
 LogEntryObserver SetLogEntryObserver(LogEntryObserver observer) {
   std::lock_guard<std::mutex> lock(g_mirror_mutex);
   std::swap(g_observer, observer);
   return observer;
+}
+
+void NameErrorLogWriter(std::string_view program) {
+  std::lock_guard<std::mutex> lock(g_writer_mutex);
+  g_error_log_writer = program.empty() ? std::string()
+                                       : " (" + std::string(program) + ", Prozess " +
+                                             std::to_string(plat::os::CurrentProcessId()) + ")";
 }
 
 void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, bool ansi) {
@@ -210,8 +254,8 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
   // The error and system logs hold messages, which read as the boxes do: a
   // data root given as a host path meets "\TEMP\..." in many of them.
   // Other logs (the change protocol) keep the values as they were.
-  const bool message_log =
-      SameFileName(file_name, kErrorLogFile) || SameFileName(file_name, kSystemLogFile);
+  const bool error_log = SameFileName(file_name, kErrorLogFile);
+  const bool message_log = error_log || SameFileName(file_name, kSystemLogFile);
   const auto shown = [message_log](const std::string& text) {
     return message_log ? LoggedText(text) : text;
   };
@@ -219,16 +263,16 @@ void JUV_SYSLOG(const plat::Value& value, std::optional<std::string_view> file, 
   if (value.IsChar()) {
     const std::string text = shown(value.AsString());
     Mirror(file_name, {plat::Value(text)});
-    lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth)) + "|" + text);
+    lines.emplace_back(HeadLine(now, plat::xbase::PadR(user, kUserWidth), error_log) + "|" + text);
   } else if (value.IsArray()) {
-    lines.emplace_back(HeadLine(now, user));
+    lines.emplace_back(HeadLine(now, user, error_log));
     for (const plat::Value& element : value.AsArray()) {
       lines.emplace_back(element.IsChar() ? shown(element.AsString())
                                           : plat::xbase::Transform(element, ""));
     }
     Mirror(file_name, plat::ValueArray(lines.begin() + 1, lines.end()));
   } else {
-    lines.emplace_back(HeadLine(now, user));
+    lines.emplace_back(HeadLine(now, user, error_log));
     lines.emplace_back("** FEHLER ** undefinierter Datentyp: " + std::string(1, value.type()));
     for (const CallFrame& frame : ActiveCallChain()) {
       if (frame.name.empty()) break;
@@ -279,7 +323,8 @@ void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_
     observer = g_observer;
   }
   if (observer) observer(full, bytes);
-  if (!EnsureFolderQuietly(dir)) {
+  if (const int code = FolderCodeQuietly(dir); code != 0) {
+    NoteLogFailure(full, code);
     MsgBox("Fehler schreiben " + file_name + " - Bitte Service informieren!");
     WriteToFallback(full, bytes);
     return;
@@ -287,7 +332,9 @@ void JUV_STD_LOG(const plat::Value& lines, std::string_view folder, std::string_
   if (!ArchiveIfOversized(dir, file_name)) return;
 
   const int planned = PlannedFailure(FileOp::kOpen, full);
-  if (planned != 0 || !plat::os::AppendToFile(full, bytes).ok()) {
+  const int code = planned != 0 ? planned : plat::os::AppendToFile(full, bytes).code();
+  if (code != 0) {
+    NoteLogFailure(full, code);
     MsgBox("Fehler Open " + file_name + " - Bitte Service informieren!");
     WriteToFallback(full, bytes);
   }

@@ -10,7 +10,8 @@
 //          and the active call chain (13 blanks, routine, "(line)"), after
 //          which the plain message box asks to inform the service.
 // Date as the thread's date format writes it, time "hh:mm:ss", program the
-// PUBLIC PRN unchanged, user the trimmed User_Name or else PORT_ID.
+// PUBLIC PRN unchanged (in the error log file followed by the writer
+// NameErrorLogWriter names), user the trimmed User_Name or else PORT_ID.
 // Every line ends with CR LF; no byte-order mark.
 //
 // Files are shared by every workstation without a lock: an entry is appended
@@ -60,6 +61,20 @@ using LogEntryObserver = std::function<void(std::string_view path, std::string_v
 // Sets the observer (empty: none) and returns the one it replaces.
 LogEntryObserver SetLogEntryObserver(LogEntryObserver observer);
 
+// Receives the system path of each log file an entry could not be written
+// to (JUV_STD_LOG, the error and system logs included) and the failure's
+// code (plat::os, negative; 0 when none was named), on the writing thread,
+// before the box that says so. A run without a user names the file on
+// standard error and ends failed: nothing of it would be found in the log.
+using LogFailureObserver = std::function<void(std::string_view path, int code)>;
+// Sets the observer (empty: none) and returns the one it replaces.
+LogFailureObserver SetLogFailureObserver(LogFailureObserver observer);
+
+// The line that names a log file that cannot be written, for standard
+// error: "Protokolldatei nicht zu schreiben: <file> (Fehler: 5, Keine
+// Zugriffsrechte!)", the file as LoggedText shows it.
+std::string LogFailureLine(std::string_view path, int code);
+
 // The text as the error and system logs hold a message: host paths with
 // "/" only, and the data root as SetLoggedDataRoot names it.
 std::string LoggedText(std::string_view text);
@@ -71,6 +86,13 @@ std::string LoggedText(std::string_view text);
 // is the data root's system form ("F:"), `host_folder` the folder; empty:
 // paths stay as they are.
 void SetLoggedDataRoot(std::string drive_root, std::string host_folder);
+
+// Names the program and process that write this process's entries of the
+// error log file, which every workstation's programs share: the head's
+// program field becomes "JUV_UTIL (juv_jobtest, Prozess 4711)", the PRN
+// followed by `program` and the process id. Empty (the default): the PRN
+// alone. A program's start sets it once.
+void NameErrorLogWriter(std::string_view program);
 
 // Appends one entry to `file` (trimmed; the system log when absent) in the
 // protocol folder. With `ansi`, every line passes the conditional conversion

@@ -1,5 +1,6 @@
 #include "framework/windows/notepad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -57,12 +58,22 @@ std::string ReasonText(int code) {
   }
 }
 
-// 10 pixels in from the right and 20 down from the top of the main window
-// when it is maximised, else of the desktop moved by the main window's place.
+// 10 pixels in from the right of the main window when it is maximised, else
+// of the desktop moved by the main window's place; the top just below the
+// main window's menu bar, so that the notepad hides none of its menus
+// (20 down from the top without a main window).
 Point UpperRight(Size outer) {
   const ReferenceArea area = MainReferenceArea();
-  return {area.size.width - outer.width - 10 + area.origin.x,
-          area.size.height - outer.height - 20 + area.origin.y};
+  const int x = area.size.width - outer.width - 10 + area.origin.x;
+  JUVDialog* main = MainWindowObject();
+  if (main == nullptr || !main->created()) {
+    return {x, area.size.height - outer.height - 20 + area.origin.y};
+  }
+  // What lies above the drawing area: title bar and menu bar.
+  const int bottom_frame = plat::gui::kNominalFrame.height - kTitleBarHeight;
+  const int above_area = main->size().height - main->ClientSize().height - bottom_frame;
+  const int top = main->position().y + main->size().height - above_area;
+  return {x, std::max(0, top - outer.height)};
 }
 
 }  // namespace

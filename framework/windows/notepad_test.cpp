@@ -6,9 +6,12 @@
 #include "framework/base/meldung.h"
 #include "framework/base/public_vars.h"
 #include "framework/base/test_responder.h"
+#include "framework/dialogs/juv_dialog.h"
 #include "framework/util/file_faults.h"
 #include "framework/windows/free_windows.h"
+#include "framework/windows/window_helpers.h"
 #include "platform/gui/events.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/runtime.h"
 #include "platform/os/os_status.h"
 #include "platform/os/testing/host_sandbox.h"
@@ -172,6 +175,39 @@ TEST_F(NotepadTest, SizeButtonsAndPlace) {
   EXPECT_EQ(first->position(), (plat::gui::Point{800 - outer.width - 10, 700 - outer.height - 20}));
   EXPECT_EQ(second->position(), first->position());
   EXPECT_EQ(OpenFreeWindows().size(), 2u);
+}
+
+// Below a main window's menu bar, at every size of it: the notepad hides
+// none of the menus, and keeps its own "~Schliessen".
+TEST_F(NotepadTest, OpensBelowTheMainWindowsMenuBar) {
+  const plat::gui::Size sizes[] = {{1280, 800}, {1366, 768}, {800, 600}};
+  for (const plat::gui::Size& size : sizes) {
+    SCOPED_TRACE(size.width);
+    PublicVars().DeskTopSize = {size.width, size.height};
+    JUVDialog main(nullptr, nullptr, plat::gui::Point{0, 0}, size);
+    main.HostChildWindows();
+    auto* bar = new plat::gui::MenuBar(&main);  // owned by the window
+    for (const char* caption : {"Quistar ~ZIVO", "~Hilfe"}) {
+      auto* menu = new plat::gui::Menu(bar);
+      menu->SetCaption(std::string(caption));
+      (void)menu->AddItem("~Eintrag");
+      (void)bar->AddMenu(menu);
+    }
+    main.Create({.size_block = true, .main = true});
+    bar->Create();
+    main.Show();
+    Drain();
+    const int bar_height =
+        main.size().height - plat::gui::kNominalFrame.height - main.ClientSize().height;
+    ASSERT_GT(bar_height, 0);
+    // Lower-left origin: the menu bar's lower edge on the desktop.
+    const int bar_foot = main.position().y + main.size().height - kTitleBarHeight - bar_height;
+    NotepadWindow* w = JUV_DUMMY_MEMOEDIT();
+    EXPECT_EQ(w->position().y + w->size().height, bar_foot);
+    EXPECT_EQ(w->oClose->caption().AsString(), "~Schliessen");
+    CloseFreeWindows();
+    Drain();
+  }
 }
 
 }  // namespace

@@ -771,6 +771,16 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
        {.mute_at = "STOR", .silent_data = true},
        true,
        "Server antwortet nicht auf STOR innerhalb von 2 s"},
+      // Silent at the size asked before a download, and at the size of
+      // the upload's part before the rename: nothing is sent after it.
+      {"silent at SIZE, download",
+       {.mute_at = "SIZE", .log_commands = "commands.txt"},
+       false,
+       "Server antwortet nicht auf SIZE innerhalb von 2 s"},
+      {"silent at SIZE, upload",
+       {.mute_at = "SIZE", .log_commands = "commands.txt"},
+       true,
+       "Server antwortet nicht auf SIZE innerhalb von 2 s"},
       {"silent at the rename",
        {.mute_at = "RNFR"},
        true,
@@ -825,15 +835,16 @@ TEST_F(FtpsTransferTest, SilentStepsCostOneBoundAndAreNamed) {
     // however long a loaded machine took to get there.
     EXPECT_LT(since_silent, std::chrono::milliseconds(3500));
     ExpectNoAccount(result);
-    if (!c.server.log_commands.empty()) {
+    {
       // A data connection that did not come up is not tried again, and a
       // server silent at a command gets no other after it.
       server.reset();
       const std::string got = ReadAll(commands);
       EXPECT_NE(got.find("USER\n"), std::string::npos) << got;  // the server kept its log
       EXPECT_EQ(got.find("PASV\n"), std::string::npos) << got;
-      if (c.server.mute_at == "MLSD") {
-        EXPECT_EQ(got.substr(got.rfind('\n', got.size() - 2) + 1), "MLSD\n") << got;
+      if (!c.server.mute_at.empty()) {
+        EXPECT_EQ(got.substr(got.rfind('\n', got.size() - 2) + 1), c.server.mute_at + "\n")
+            << got;
       }
     }
   }

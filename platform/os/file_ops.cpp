@@ -359,6 +359,48 @@ OsResult<std::string> ReadWholeFile(std::string_view path) {
   return content;
 }
 
+EntryKind EntryAt(std::string_view path) {
+  const fs::path host = HostPath(path);
+  struct stat st;
+  if (host.empty() || ::lstat(host.c_str(), &st) != 0) return EntryKind::kNone;
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 ? EntryKind::kPlainFile : EntryKind::kOther;
+}
+
+OsResult<std::string> ReadPlainFile(std::string_view path, size_t max_bytes) {
+  const fs::path host = HostPath(path);
+  if (host.empty()) return InvalidName(path);
+  FdGuard in(::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (in.get() < 0 && errno == ELOOP) {
+    return OsStatus::Error(kAccessDenied, FileOpWhat("read", path) + ": a link, not followed");
+  }
+  if (in.get() < 0) return OsStatus::FromErrno(errno, FileOpWhat("read", path), host.c_str());
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0) return OsStatus::FromErrno(errno, FileOpWhat("read", path));
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    return OsStatus::Error(kAccessDenied,
+                           FileOpWhat("read", path) + ": not a plain file of one name");
+  }
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    return OsStatus::Error(kAccessDenied, FileOpWhat("read", path) + ": larger than " +
+                                              std::to_string(max_bytes) + " bytes");
+  }
+  std::string content;
+  char buf[1 << 14];
+  for (;;) {
+    ssize_t n = ::read(in.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return OsStatus::FromErrno(errno, FileOpWhat("read", path));
+    if (n == 0) break;
+    content.append(buf, static_cast<size_t>(n));
+    // Grown since the look at its size: still bounded.
+    if (content.size() > max_bytes) {
+      return OsStatus::Error(kAccessDenied, FileOpWhat("read", path) + ": larger than " +
+                                                std::to_string(max_bytes) + " bytes");
+    }
+  }
+  return content;
+}
+
 OsStatus WriteFileAtomic(std::string_view path, std::string_view bytes) {
   internal::EnsureDefaultDriveRoot(path);
   const fs::path target = HostPath(path);

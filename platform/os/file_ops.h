@@ -13,6 +13,7 @@
 // makes that folder first; a configured drive folder is never made.
 // Thread safety: any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -80,6 +81,18 @@ OsStatus WriteFileAtomic(std::string_view path, std::string_view bytes);
 // file when it is missing. A link at the name, or anything but a plain file
 // of one name, is refused with kAccessDenied and never written through.
 OsStatus AppendToFile(std::string_view path, std::string_view bytes);
+
+// What stands at `path`, without following a link: nothing, a plain file
+// of one name, or anything else (a link, a folder, a device, a file with a
+// second name). A run that moves or removes files another program may
+// have put there acts only on plain files of one name.
+enum class EntryKind { kNone, kPlainFile, kOther };
+EntryKind EntryAt(std::string_view path);
+
+// The content of a plain file of one name (never through a link) of at
+// most `max_bytes`: a larger file is refused with kAccessDenied before
+// anything is read, so a planted file of any size costs no memory.
+OsResult<std::string> ReadPlainFile(std::string_view path, size_t max_bytes);
 
 // Test seam: the n-th write (n >= 1) made by this module from now on fails as a
 // full disk would; 0 switches it off. Counts writes of every thread.

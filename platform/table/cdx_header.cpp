@@ -22,6 +22,7 @@ Status ReadMark(Shared* shared) {
     shared->change_count = count;
     ++shared->epoch;
     shared->own_free.clear();
+    shared->foreign_read = false;
   }
   return Status::Ok();
 }

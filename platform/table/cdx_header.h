@@ -58,6 +58,12 @@ struct Shared {
   // as it stands. Forgotten once another writer moved the mark (it may have
   // taken them).
   std::unordered_map<uint32_t, uint32_t> own_free;
+  // The pages the list names beneath ours, as another program left it,
+  // sorted; read when first needed (foreign_read) and again once the mark
+  // moved. A page freed that it names already is written free with a link
+  // of 0 and kept out of ours: listed twice, the list would run in a circle.
+  std::vector<uint32_t> foreign_free;
+  bool foreign_read = false;
 };
 
 inline bool HasFreePage(const Shared* shared) {

@@ -128,7 +128,10 @@ Result<std::optional<CdxTag::Pos>> CdxTag::Normalize(Pos pos) {
       return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     if (pos.index < (*n)->count()) return std::optional<Pos>(pos);
     const uint32_t right = (*n)->right;
-    if (right == kNoPage) return std::optional<Pos>();
+    if (right == kNoPage) {
+      if (Status s = LevelEnd(pos.page, true); !s.ok()) return s;
+      return std::optional<Pos>();
+    }
     Status s = CountHop();
     if (s.ok()) s = JudgeStep(pos.page, right, true);
     if (!s.ok()) return s;
@@ -218,7 +221,10 @@ Result<std::optional<CdxTag::Pos>> CdxTag::PhysPrev(Pos pos) {
     Result<Node*> n = Fetch(pos.page);
     if (!n.ok()) return n.status();
     const uint32_t to = (*n)->left;
-    if (to == kNoPage) return std::optional<Pos>();
+    if (to == kNoPage) {
+      if (Status s = LevelEnd(pos.page, false); !s.ok()) return s;
+      return std::optional<Pos>();
+    }
     Status s = CountHop();
     if (!s.ok()) return s;
     Result<Node*> left = Fetch(to);
@@ -333,13 +339,16 @@ Status CdxTag::VisitStored(const EntryVisit& visit) {
   Status s = Begin(false);
   if (!s.ok()) return s;
   bool bad_sibling = false;
-  s = WalkLeavesLocked([&](const Node& node) {
-    if (!node.leaf() || node.key_length != key_length_) return bad_sibling = true;
-    for (size_t i = 0; i < node.count(); ++i) {
-      if (!visit(node.key(i), node.recnos[i])) return true;
-    }
-    return false;
-  });
+  // Unjudged: our sequence is what the walk is to find out.
+  s = WalkLeavesLocked(
+      [&](const Node& node) {
+        if (!node.leaf() || node.key_length != key_length_) return bad_sibling = true;
+        for (size_t i = 0; i < node.count(); ++i) {
+          if (!visit(node.key(i), node.recnos[i])) return true;
+        }
+        return false;
+      },
+      false);
   if (s.ok() && bad_sibling) {
     return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
   }
@@ -466,24 +475,43 @@ Result<bool> CdxTag::LocateLocked(std::string_view key, RecNo recno) {
 }
 
 // Each leaf from the first along the sibling chain, until `visit` answers
-// true (found) or the chain ends; a loop in the chain is damage.
-Status CdxTag::WalkLeavesLocked(const std::function<bool(const Node&)>& visit) {
+// true (found) or the level ends; each step judged as the steps of a walk
+// are, so that the chain meets the leaves the parents name, each once.
+Status CdxTag::WalkLeavesLocked(const std::function<bool(const Node&)>& visit, bool judge) {
   Result<std::optional<Pos>> p = PhysFirst();
   if (!p.ok()) return p.status();
   if (!p->has_value()) return Status::Ok();
-  Result<uint64_t> size = shared_->file.Size();
-  if (!size.ok()) return size.status();
   uint32_t page = (*p)->page;
-  for (uint64_t hops = 0; page != kNoPage; ++hops) {
-    if (hops > std::max<uint64_t>(*size, shared_->next_page) / cdx::kPageSize) {
-      return Status::Corruption(shared_->file.path().string() + ": sibling chain loops");
+  for (;;) {
+    const Node& n = cache_.at(page)->node;
+    if (visit(n)) return Status::Ok();
+    const uint32_t right = n.right;
+    if (right == kNoPage) return LevelEnd(page, true);
+    Status s = CountHop();
+    if (s.ok() && judge) s = JudgeStep(page, right, true);
+    if (s.ok() && !judge) s = Fetch(right).status();
+    if (!s.ok()) return s;
+    if (!cache_.at(right)->node.leaf()) {
+      return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
     }
-    Result<Node*> n = Fetch(page);
-    if (!n.ok()) return n.status();
-    if (visit(**n)) return Status::Ok();
-    page = (*n)->right;
+    page = right;
   }
-  return Status::Ok();
+}
+
+// The pages whose links end a level are the ones the root's last (first)
+// entries lead to, level by level down: a link of none anywhere else cuts
+// the level short.
+Status CdxTag::LevelEnd(uint32_t page, bool right) {
+  uint32_t at = root_;
+  for (int depth = 0; depth < kMaxTagDepth; ++depth) {
+    if (at == page) return Status::Ok();
+    Result<Node*> n = Fetch(at);
+    if (!n.ok()) return n.status();
+    if ((*n)->leaf() || (*n)->count() == 0) break;
+    at = right ? (*n)->children.back() : (*n)->children.front();
+  }
+  return Status::Corruption(shared_->file.path().string() + " Tag " + name_ +
+                            ": Seitenkette endet vor dem Ende ihrer Ebene");
 }
 
 Result<uint64_t> CdxTag::CountLocked() {

@@ -909,6 +909,11 @@ Status CdxTag::JudgeAnew(uint32_t page, CachedNode* c, Bound lower, Bound upper)
                             ": Seite außerhalb der Schlüssel ihres Elternknotens");
 }
 
+Status CdxTag::Skipped() const {
+  return Status::Corruption(shared_->file.path().string() + " Tag " + name_ +
+                            ": Seitenkette verlässt ihre Ebene");
+}
+
 Status CdxTag::JudgeStep(uint32_t from, uint32_t to, bool forward) {
   Result<CachedNode*> next = FetchCached(to);
   if (!next.ok()) return next.status();
@@ -931,15 +936,21 @@ Status CdxTag::JudgeStep(uint32_t from, uint32_t to, bool forward) {
       if (parent->sequence == 2) return Status::Ok();
       const std::vector<uint32_t>& children = parent->node.children;
       Status s;
-      if (forward && i + 1 < children.size() && children[i + 1] == to) {
+      // Below the same parent the neighbour is the parent's next child and
+      // no other page.
+      if (forward && i + 1 < children.size()) {
+        if (children[i + 1] != to) return Skipped();
         s = Judge(to, c, Bound{was->upper.page, static_cast<uint32_t>(i)},
                   Bound{was->upper.page, static_cast<uint32_t>(i + 1)});
         placed = true;
-      } else if (!forward && i > 0 && children[i - 1] == to && (i >= 2 || parent->bounds == 1)) {
-        const Bound lower =
-            i >= 2 ? Bound{was->upper.page, static_cast<uint32_t>(i - 2)} : parent->lower;
-        s = Judge(to, c, lower, Bound{was->upper.page, static_cast<uint32_t>(i - 1)});
-        placed = true;
+      } else if (!forward && i > 0) {
+        if (children[i - 1] != to) return Skipped();
+        if (i >= 2 || parent->bounds == 1) {
+          const Bound lower =
+              i >= 2 ? Bound{was->upper.page, static_cast<uint32_t>(i - 2)} : parent->lower;
+          s = Judge(to, c, lower, Bound{was->upper.page, static_cast<uint32_t>(i - 1)});
+          placed = true;
+        }
       }
       if (!s.ok()) return s;
     }
@@ -958,6 +969,30 @@ Status CdxTag::JudgeStep(uint32_t from, uint32_t to, bool forward) {
     if (!s.ok()) return s;
     if (step_path_.back().page != to || step_path_.back().index != count - 1) {
       return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+    }
+    // And it is the very next page: the parent entry just before the later
+    // page's is the earlier page's last entry, or the link passes pages over.
+    if (!forward && was->bounds != 1) {
+      // The page stepped from was never judged: go down to it first.
+      const Node& w = was->node;
+      if (w.count() == 0) return Skipped();
+      const std::string key(w.key(w.count() - 1));
+      s = DescendJudged(key, w.recnos.back(), Target::kEntryLower, &step_path_);
+      if (s.kind() == Status::Kind::kNotSupported) return Status::Ok();
+      if (!s.ok()) return s;
+      if (step_path_.back().page != from) return Skipped();
+    }
+    const CachedNode* later = forward ? c : was;
+    const Node& earlier = forward ? was->node : n;
+    if (earlier.count() == 0 || later->bounds != 1 || later->lower.page == kNoPage) {
+      return Skipped();
+    }
+    const CachedNode* holder = cache_.find(later->lower.page);
+    const uint32_t at = later->lower.index;
+    if (holder == nullptr || holder->node.leaf() || at >= holder->node.count() ||
+        holder->node.recnos[at] != earlier.recnos.back() ||
+        holder->node.key(at) != earlier.key(earlier.count() - 1)) {
+      return Skipped();
     }
   }
   // A step the right way: the keys rise from one page to the next.

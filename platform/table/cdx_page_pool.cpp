@@ -36,7 +36,41 @@ Result<uint32_t> TakePage(Shared* shared) {
   return AllocPages(shared, 1);
 }
 
+namespace {
+
+// The pages of the free list beneath those this handle put there, each
+// once: a list that loops, leaves the file or names no page ends there.
+Status ReadForeignFree(Shared* shared) {
+  if (shared->foreign_read) return Status::Ok();
+  Result<uint64_t> size = shared->file.Size();
+  if (!size.ok()) return size.status();
+  std::vector<uint32_t>& listed = shared->foreign_free;
+  listed.clear();
+  uint32_t at = shared->free_head;
+  for (size_t own = 0; own <= shared->own_free.size(); ++own) {
+    const auto next = shared->own_free.find(at);
+    if (next == shared->own_free.end()) break;
+    at = next->second;
+  }
+  const uint64_t pages = std::max<uint64_t>(*size, shared->next_page) / kPageSize;
+  for (uint64_t n = 0; n <= pages && at != 0 && at != kNoPage && at % kPageSize == 0; ++n) {
+    const auto place = std::lower_bound(listed.begin(), listed.end(), at);
+    if (place != listed.end() && *place == at) break;
+    listed.insert(place, at);
+    uint8_t link[4];
+    if (uint64_t{at} + sizeof link > *size) break;  // past the end: it names no further page
+    Status s = shared->file.ReadAt(at, link, sizeof link);
+    if (!s.ok()) return s;
+    at = Get32(link);
+  }
+  shared->foreign_read = true;
+  return Status::Ok();
+}
+
+}  // namespace
+
 Status ReleasePages(Shared* shared, std::vector<uint32_t> pages) {
+  if (Status s = ReadForeignFree(shared); !s.ok()) return s;
   // Highest first, so that the list hands them out in ascending order.
   std::sort(pages.begin(), pages.end(), std::greater<>());
   pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
@@ -44,9 +78,14 @@ Status ReleasePages(Shared* shared, std::vector<uint32_t> pages) {
     // A whole page: one handed out and freed before it was ever written may
     // lie past the end of the file.
     uint8_t bytes[kPageSize] = {};
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(shared->free_head >> (8 * i));
+    const bool listed = std::binary_search(shared->foreign_free.begin(),
+                                           shared->foreign_free.end(), page);
+    // A page the other list names already ends that list here, free.
+    const uint32_t link = listed ? 0 : shared->free_head;
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(link >> (8 * i));
     Status s = shared->file.WriteAt(page, bytes, sizeof bytes);
     if (!s.ok()) return s;
+    if (listed) continue;
     shared->own_free[page] = shared->free_head;
     shared->free_head = page;
   }

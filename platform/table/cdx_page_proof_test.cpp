@@ -336,6 +336,8 @@ enum class ProofLink {
   kIntoHeader,       // a full leaf names the other tag's header
   kToRoot,           // a full leaf names the root
   kSkipsOne,         // a full leaf names the leaf after its neighbour
+  kCut,              // a full leaf in the middle names no right neighbour
+  kIntoOtherTag,     // a full leaf names a leaf of the other tag
 };
 
 struct ProofLinkCase {
@@ -354,6 +356,9 @@ constexpr ProofLinkCase kProofLinkCases[] = {
     {"leaf names a header", ProofLink::kIntoHeader, false},
     {"leaf names the root", ProofLink::kToRoot, false},
     {"leaf names the leaf after its neighbour", ProofLink::kSkipsOne, false},
+    {"leaf in the middle names no neighbour, change", ProofLink::kCut, false},
+    {"leaf in the middle names no neighbour, append", ProofLink::kCut, true},
+    {"leaf names a leaf of the other tag", ProofLink::kIntoOtherTag, false},
 };
 
 TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWritten) {
@@ -404,6 +409,15 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
       case ProofLink::kSkipsOne:
         link = leaves[at + 2];
         break;
+      case ProofLink::kCut:
+        link = cdx::kNoPage;
+        break;
+      case ProofLink::kIntoOtherTag: {
+        const ProofTree numbers = Tree("NR");
+        ASSERT_TRUE(numbers.ok);
+        link = numbers.levels.back()[numbers.levels.back().size() / 2];
+        break;
+      }
     }
     std::unique_ptr<WorkArea> a = OpenBefore(key);
     Damage(leaves[at] + 8, test_bytes::Le32Bytes(link));
@@ -456,6 +470,186 @@ TEST_P(CdxPageProofTest, NeighbourThatCannotBeOneRefusesTheChangeWithNothingWrit
     EXPECT_TRUE(test_bytes::FileBytes(table_) == before[0]) << "the table changed";
     EXPECT_TRUE(cdx_now == cdx_was) << "the CDX changed";
     ExpectTagsWhole();
+  }
+}
+
+// A level of leaves whose chain ends early, passes a leaf over or runs into
+// another tag: every walk along it is refused, naming the order, rather
+// than answer a count, an entry, a position or "none" from part of it.
+struct ProofCutCase {
+  const char* what;
+  ProofLink link;
+  bool left;  // the left link is bent, else the right one
+};
+
+constexpr ProofCutCase kProofCutCases[] = {
+    {"right link names none", ProofLink::kCut, false},
+    {"left link names none", ProofLink::kCut, true},
+    {"right link passes a leaf over", ProofLink::kSkipsOne, false},
+    {"right link into the other tag", ProofLink::kIntoOtherTag, false},
+    {"left link into the other tag", ProofLink::kIntoOtherTag, true},
+};
+
+TEST_P(CdxPageProofTest, LevelThatEndsEarlyOrLeavesItsTagIsRefusedByEveryWalk) {
+  for (const ProofCutCase& c : kProofCutCases) {
+    SCOPED_TRACE(c.what);
+    const fs::path root = dir_ / c.what;
+    fs::create_directories(root);
+    Build(root);
+    const ProofTree tree = Tree("NAME");
+    ASSERT_TRUE(tree.ok);
+    const std::vector<uint32_t>& leaves = tree.levels.back();
+    ASSERT_GE(leaves.size(), 6u);
+    const size_t at = leaves.size() / 2;
+    uint32_t link = cdx::kNoPage;
+    if (c.link == ProofLink::kSkipsOne) link = leaves[at + 2];
+    if (c.link == ProofLink::kIntoOtherTag) {
+      const ProofTree numbers = Tree("NR");
+      ASSERT_TRUE(numbers.ok);
+      link = numbers.levels.back()[numbers.levels.back().size() / 2];
+    }
+    Damage(leaves[at] + (c.left ? 4 : 8), test_bytes::Le32Bytes(link));
+    // A record whose entry lies past the bent link, seen from the walk's
+    // start; and one before it.
+    const std::string file = test_bytes::FileBytes(cdx_);
+    cdx::Node beyond, before;
+    ASSERT_TRUE(cdx::DecodeNode(reinterpret_cast<const uint8_t*>(
+                                    file.data() + leaves[c.left ? at - 1 : at + 1]),
+                                kCdxProofNameLength, ' ', &beyond)
+                    .ok());
+    ASSERT_TRUE(cdx::DecodeNode(reinterpret_cast<const uint8_t*>(file.data() + leaves[at]),
+                                kCdxProofNameLength, ' ', &before)
+                    .ok());
+    const std::string unchanged = test_bytes::FileBytes(cdx_);
+    for (const ShareMode mode : {GetParam(), ShareMode::kReadOnly}) {
+      Result<std::unique_ptr<CdxFile>> f = CdxFile::Open(cdx_, mode);
+      ASSERT_TRUE(f.ok()) << f.status().ToString();
+      IndexOrder* tag = (*f)->Tag("NAME");
+      ASSERT_NE(tag, nullptr);
+      const auto refused = [&](const Status& s, const char* walk) {
+        EXPECT_EQ(s.kind(), Status::Kind::kCorruption) << walk << ": " << s.ToString();
+        EXPECT_NE(s.message().find(cdx_.string()), std::string::npos) << walk << s.message();
+      };
+      if (!c.left) {
+        refused(tag->Count().status(), "count");
+        refused(tag->VisitEntries([](std::string_view, RecNo) { return true; }), "visit");
+        refused(tag->EntryOf(beyond.recnos.back()).status(), "entry of a record");
+        Result<RecNo> r = tag->First();
+        size_t steps = 0;
+        while (r.ok() && *r != 0 && steps <= tree.entries.size()) r = tag->Next(), ++steps;
+        refused(r.status(), "walk from the top");
+      } else {
+        Result<RecNo> r = tag->Last();
+        size_t steps = 0;
+        while (r.ok() && *r != 0 && steps <= tree.entries.size()) r = tag->Prev(), ++steps;
+        refused(r.status(), "walk from the bottom");
+      }
+      // A change into the leaf the link leaves is refused, nothing written.
+      if (mode != ShareMode::kReadOnly) {
+        // The leaf's last key under a lower record number sorts just before
+        // its last entry.
+        ASSERT_GT(before.recnos.back(), 1u);
+        const Status s = tag->Insert(before.key(before.count() - 1), 1);
+        refused(s, "insert");
+        (void)(*f)->Flush();
+      }
+      f->reset();
+      EXPECT_TRUE(test_bytes::FileBytes(cdx_) == unchanged) << "the CDX changed";
+    }
+  }
+}
+
+// Another program's free list names a leaf of NAME that is still in use (a
+// free page before it leads there). However that leaf is freed, it is freed
+// once: the list never comes round to it again, and names no page in use.
+enum class ProofFree { kEmptyLeaf, kDeleteTag, kRebuild };
+
+struct ProofFreeCase {
+  const char* what;
+  ProofFree how;
+};
+
+constexpr ProofFreeCase kProofFreeCases[] = {
+    {"the leaf emptied", ProofFree::kEmptyLeaf},
+    {"the tag deleted", ProofFree::kDeleteTag},
+    {"the tags rebuilt in place", ProofFree::kRebuild},
+};
+
+TEST_P(CdxPageProofTest, PageAnotherListNamesIsFreedOnce) {
+  for (const ProofFreeCase& c : kProofFreeCases) {
+    SCOPED_TRACE(c.what);
+    const fs::path root = dir_ / c.what;
+    fs::create_directories(root);
+    Build(root);
+    const ProofTree tree = Tree("NAME");
+    ASSERT_TRUE(tree.ok);
+    const uint32_t live = tree.levels.back()[tree.levels.back().size() / 2];
+    const uint32_t free_page = static_cast<uint32_t>(test_bytes::FileBytes(cdx_).size());
+    std::string page(cdx::kPageSize, '\0');
+    page.replace(0, 4, test_bytes::Le32Bytes(live));
+    test_bytes::Patch(cdx_, free_page, page);
+    Damage(cdx::kHeaderFreeList, test_bytes::Le32Bytes(free_page));
+    {
+      Result<std::unique_ptr<CdxFile>> f = CdxFile::Open(cdx_, GetParam());
+      ASSERT_TRUE(f.ok()) << f.status().ToString();
+      switch (c.how) {
+        case ProofFree::kEmptyLeaf: {
+          const std::string file = test_bytes::FileBytes(cdx_);
+          cdx::Node n;
+          ASSERT_TRUE(cdx::DecodeNode(reinterpret_cast<const uint8_t*>(file.data() + live),
+                                      kCdxProofNameLength, ' ', &n)
+                          .ok());
+          for (size_t i = 0; i < n.count(); ++i) {
+            ASSERT_TRUE((*f)->Tag("NAME")->Remove(n.key(i), n.recnos[i]).ok());
+          }
+          break;
+        }
+        case ProofFree::kDeleteTag:
+          ASSERT_TRUE((*f)->DeleteTag("NAME").ok());
+          break;
+        case ProofFree::kRebuild:
+          for (int round = 0; round < 2; ++round) {
+            for (const char* name : {"NAME", "NR"}) {
+              IndexOrder* tag = (*f)->Tag(name);
+              std::vector<IndexEntry> entries;
+              ASSERT_TRUE(tag->VisitEntries([&](std::string_view k, RecNo r) {
+                               entries.push_back({std::string(k), r});
+                               return true;
+                             })
+                              .ok());
+              ASSERT_TRUE(tag->Rebuild(std::move(entries)).ok());
+            }
+          }
+          break;
+      }
+      ASSERT_TRUE((*f)->Flush().ok());
+    }
+    // The list from its head: each page once, none in use.
+    const std::string file = test_bytes::FileBytes(cdx_);
+    std::vector<uint32_t> in_use{0, cdx::kPageSize};
+    for (const auto& [name, header] : headers_) {
+      if (c.how == ProofFree::kDeleteTag && name == std::string("NAME")) continue;
+      in_use.push_back(header);
+      in_use.push_back(header + cdx::kPageSize);
+      const ProofTree now = Tree(name.c_str());
+      ASSERT_TRUE(now.ok) << name;
+      for (const auto& level : now.levels) in_use.insert(in_use.end(), level.begin(), level.end());
+    }
+    const ProofTree directory = ProofReadTree(file, 0, cdx::kDirectoryKeyLength);
+    ASSERT_TRUE(directory.ok);
+    for (const auto& level : directory.levels)
+      in_use.insert(in_use.end(), level.begin(), level.end());
+    std::vector<uint32_t> listed;
+    for (uint32_t at = test_bytes::Le32(file, cdx::kHeaderFreeList);
+         at != 0 && at != cdx::kNoPage && at + 4 <= file.size(); at = test_bytes::Le32(file, at)) {
+      ASSERT_EQ(std::count(listed.begin(), listed.end(), at), 0) << "the list comes round to " << at;
+      listed.push_back(at);
+      EXPECT_EQ(std::count(in_use.begin(), in_use.end(), at), 0) << "the list names " << at;
+    }
+    Result<std::unique_ptr<CdxFile>> f = CdxFile::Open(cdx_, ShareMode::kReadOnly);
+    ASSERT_TRUE(f.ok()) << f.status().ToString();
+    EXPECT_TRUE((*f)->Verify().ok()) << (*f)->Verify().ToString();
+    if (c.how == ProofFree::kRebuild) ExpectTagsWhole();
   }
 }
 

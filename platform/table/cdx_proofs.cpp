@@ -280,7 +280,14 @@ Status CdxTag::CheckLinks(uint32_t page) {
     for (int side = 0; sound && side < 2; ++side) {
       const bool right = side == 1;
       const uint32_t to = right ? c->node.right : c->node.left;
-      if (to == kNoPage) continue;
+      if (to == kNoPage) {
+        // No neighbour there: the page ends its level, or the level is cut.
+        Status end = LevelEnd(page, right);
+        if (end.kind() != Status::Kind::kCorruption && !end.ok()) return end;
+        sound = end.ok();
+        c = cache_.at(page);
+        continue;
+      }
       sound = to != page && to >= cdx::kHeaderSize && to % cdx::kPageSize == 0;
       for (size_t i = 0; sound && i < shared_->trees.size(); ++i) {
         sound = to - shared_->trees[i]->header_offset() >= cdx::kHeaderSize;
@@ -309,7 +316,8 @@ Status CdxTag::CheckLinks(uint32_t page) {
     c->links = sound ? 1 : 2;
   }
   if (c->links == 1) return Status::Ok();
-  return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+  return Status::Corruption(shared_->file.path().string() + " Tag " + name_ +
+                            ": Nachbarseite ungültig");
 }
 
 Status CdxTag::WritableAnew(const std::vector<Step>& path) {

@@ -206,6 +206,9 @@ class CdxTag final : public IndexOrder {
   // descent to it would: by the parent entries `from` was judged by where
   // they lead to it, else by a descent to its last entry.
   Status JudgeStep(uint32_t from, uint32_t to, bool forward);
+  // What JudgeStep answers for a link that leaves the level, skips a page
+  // of it or leads out of the tag.
+  Status Skipped() const;
   // NotSupported when page `page` was read out of our sequence: a seek
   // there would miss, a change put a key in a wrong place.
   Status OurSequence(uint32_t page) const;
@@ -234,7 +237,11 @@ class CdxTag final : public IndexOrder {
   Result<RecNo> PrevLocked();
   Result<SeekResult> SeekLocked(std::string_view key, bool last);
   Result<bool> LocateLocked(std::string_view key, RecNo recno);
-  Status WalkLeavesLocked(const std::function<bool(const Node&)>& visit);
+  // Each step judged (JudgeStep) unless `judge` is false.
+  Status WalkLeavesLocked(const std::function<bool(const Node&)>& visit, bool judge = true);
+  // Corruption unless `page`, whose right (left) link names no page, is the
+  // last (first) page of its level.
+  Status LevelEnd(uint32_t page, bool right);
   Result<uint64_t> CountLocked();
   Result<std::optional<std::string>> EntryOfLocked(RecNo recno);
   Status VisitEntriesLocked(const EntryVisit& visit);

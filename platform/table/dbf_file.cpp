@@ -256,13 +256,19 @@ Result<RecNo> DbfFile::Append(std::string_view record, std::optional<uint32_t> k
   if (!count.ok()) return count.status();
   const RecNo recno = *count + 1;
   if (buffered()) {
-    if (pending_.empty()) pending_first_ = recno;
-    pending_.append(record);
-    header_.record_count = recno;
-    if (pending_.size() >= kBufferBytes) {
+    // A full buffer goes out before the new record joins it, not with it:
+    // the fields put into the new record next then land in the buffer, not
+    // in a write of their own over the record just sent.
+    if (pending_.size() + record.size() > kBufferBytes) {
       Status s = FlushBuffers();
       if (!s.ok()) return s;
     }
+    if (pending_.empty()) {
+      pending_first_ = recno;
+      pending_.reserve(kBufferBytes + 1);  // the records and the end mark
+    }
+    pending_.append(record);
+    header_.record_count = recno;
     return recno;
   }
   std::string& bytes = append_bytes_;

@@ -217,6 +217,7 @@ class NtxIndex final : public IndexOrder {
     return ReadPage(offset);
   }
   Result<Page*> ReadPage(uint32_t offset);
+  Status ReadStraight(uint32_t offset, uint64_t first, uint64_t last);
   Status ValidatePage(uint32_t offset, const uint8_t* p) const;
   // Whether the keys of page `p` follow one another in our sequence (equal
   // keys in any record order).
@@ -569,7 +570,8 @@ class NtxIndex final : public IndexOrder {
   // Set when the order's keys follow a German sequence: the pages in the
   // cache hold their keys in its places (UsePlaces).
   const GermanSequence* places_ = nullptr;
-  std::vector<iovec> run_parts_;  // WritePages' runs, kept for the next
+  std::vector<iovec> run_parts_;  // WritePages' runs and ReadStraight's, kept for the next
+  std::vector<ntx::Page*> loose_pages_;  // ReadStraight's pages of one read
   bool read_whole_ = false;  // an exclusive index reads its whole file once
   uint64_t generation_ = 0;  // bumped whenever cached pages may differ
 

@@ -40,32 +40,85 @@ Result<Page*> NtxIndex::ReadPage(uint32_t offset) {
     first = std::max<uint64_t>(kPageSize, offset / (ahead * kPageSize) * ahead * kPageSize);
     last = std::max<uint64_t>(last, first + ahead * kPageSize);
   }
-  std::vector<uint8_t>& buffer = read_buffer_;
-  for (uint64_t at = first; at < last;) {
-    const uint64_t chunk = std::min<uint64_t>(last - at, uint64_t{256} * kPageSize);
-    buffer.resize(chunk);
-    Result<size_t> got = file_.ReadSomeAt(at, buffer.data(), chunk);
-    if (!got.ok()) return got.status();
-    for (size_t done = 0; done + kPageSize <= *got; done += kPageSize) {
-      const uint32_t page_offset = static_cast<uint32_t>(at + done);
-      if (pages_.Find(page_offset) != nullptr) continue;
-      // Neighbours that are no tree pages (free pages) are skipped; the page
-      // asked for must be one.
-      Status s = ValidatePage(page_offset, buffer.data() + done);
-      if (!s.ok()) {
-        if (page_offset == offset) return s;
-        continue;
+  if (mode_ == ShareMode::kExclusive) {
+    Status s = ReadStraight(offset, first, last);
+    if (!s.ok()) return s;
+  } else {
+    std::vector<uint8_t>& buffer = read_buffer_;
+    for (uint64_t at = first; at < last;) {
+      const uint64_t chunk = std::min<uint64_t>(last - at, uint64_t{256} * kPageSize);
+      buffer.resize(chunk);
+      Result<size_t> got = file_.ReadSomeAt(at, buffer.data(), chunk);
+      if (!got.ok()) return got.status();
+      for (size_t done = 0; done + kPageSize <= *got; done += kPageSize) {
+        const uint32_t page_offset = static_cast<uint32_t>(at + done);
+        if (pages_.Find(page_offset) != nullptr) continue;
+        // Neighbours that are no tree pages (free pages) are skipped; the page
+        // asked for must be one.
+        Status s = ValidatePage(page_offset, buffer.data() + done);
+        if (!s.ok()) {
+          if (page_offset == offset) return s;
+          continue;
+        }
+        Page* taken = pages_.Take(page_offset);
+        std::memcpy(taken->data, buffer.data() + done, kPageSize);
+        if (places_ != nullptr) MapPageKeys(taken->data, places_->place);
+        taken->stamp = taken->read_stamp = ++stamps_;
       }
-      Page* taken = pages_.Take(page_offset);
-      std::memcpy(taken->data, buffer.data() + done, kPageSize);
-      if (places_ != nullptr) MapPageKeys(taken->data, places_->place);
-      taken->stamp = taken->read_stamp = ++stamps_;
+      if (*got < chunk) break;
+      at += chunk;
     }
-    if (*got < chunk) break;
-    at += chunk;
   }
   if (Page* read = pages_.Find(offset)) return read;
   return Corrupt("page " + std::to_string(offset) + " beyond the end of the file");
+}
+
+// The pages of [first, last) that are not cached, read straight into pages
+// of the cache, one read a run of 256: an exclusive file has no map to read
+// from, and a copy through one buffer moved every byte twice. A page that
+// is no tree page goes back unused (an error when it is `offset`'s).
+Status NtxIndex::ReadStraight(uint32_t offset, uint64_t first, uint64_t last) {
+  constexpr uint64_t kRun = 256;
+  std::vector<iovec>& parts = run_parts_;
+  std::vector<Page*>& loose = loose_pages_;
+  read_buffer_.resize(kPageSize);  // what is cached already is read over this
+  Status result;
+  for (uint64_t at = first; at < last && result.ok();) {
+    const uint64_t chunk = std::min<uint64_t>(last - at, kRun * kPageSize);
+    parts.clear();
+    loose.clear();
+    for (uint64_t done = 0; done < chunk; done += kPageSize) {
+      Page* cached = pages_.Find(static_cast<uint32_t>(at + done));
+      Page* page = cached == nullptr ? pages_.Loose() : nullptr;
+      loose.push_back(page);
+      parts.push_back({page != nullptr ? page->data : read_buffer_.data(), kPageSize});
+    }
+    Result<size_t> got = file_.ReadScattered(at, parts);
+    for (size_t k = 0; k < loose.size(); ++k) {
+      Page* page = loose[k];
+      if (page == nullptr) continue;
+      const uint32_t page_offset = static_cast<uint32_t>(at + k * kPageSize);
+      if (!got.ok() || !result.ok() || (k + 1) * kPageSize > *got) {
+        pages_.GiveBack(page);
+        continue;
+      }
+      // Neighbours that are no tree pages (free pages) are skipped; the page
+      // asked for must be one.
+      Status s = ValidatePage(page_offset, page->data);
+      if (!s.ok()) {
+        pages_.GiveBack(page);
+        if (page_offset == offset) result = s;
+        continue;
+      }
+      pages_.Put(page_offset, page);
+      if (places_ != nullptr) MapPageKeys(page->data, places_->place);
+      page->stamp = page->read_stamp = ++stamps_;
+    }
+    if (!got.ok()) return got.status();
+    if (*got < chunk) break;
+    at += chunk;
+  }
+  return result;
 }
 
 // Only a page this open freed is taken again: a page another program's

@@ -669,6 +669,38 @@ Result<size_t> TableFile::ReadFromFile(uint64_t offset, void* buffer, size_t siz
   return done;
 }
 
+Result<size_t> TableFile::ReadScattered(uint64_t offset, std::vector<iovec>& parts) const {
+  size_t first = 0, done = 0;
+  while (first < parts.size()) {
+    if (parts[first].iov_len == 0) {
+      ++first;
+      continue;
+    }
+    CountCall();
+    const int count = static_cast<int>(std::min<size_t>(parts.size() - first, IOV_MAX));
+    const ssize_t n = ::preadv(fd_, parts.data() + first, count, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::FromErrno(errno, path_.string());
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+    // Past what came in; a part cut short goes on from where it stopped.
+    for (size_t left = static_cast<size_t>(n); left > 0;) {
+      iovec& part = parts[first];
+      if (left >= part.iov_len) {
+        left -= part.iov_len;
+        ++first;
+      } else {
+        part.iov_base = static_cast<char*>(part.iov_base) + left;
+        part.iov_len -= left;
+        left = 0;
+      }
+    }
+  }
+  return done;
+}
+
 Status TableFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
   if (view_wanted_ && size > 0 && Hot(offset, size) && MapCovers(offset + size)) {
     if (GuardedCopy(buffer, view_ + offset, size)) return Status::Ok();

@@ -108,6 +108,11 @@ class TableFile {
   Status ReadAt(uint64_t offset, void* buffer, size_t size) const;
   // Reads up to `size` bytes; returns how many.
   Result<size_t> ReadSomeAt(uint64_t offset, void* buffer, size_t size) const;
+  // Reads up to the bytes of `parts` from `offset`, one part after another,
+  // as one read: each page straight into where it is kept, without a copy
+  // from one buffer. From the file, never from the shared map; returns how
+  // many bytes were read (fewer at the end of the file). `parts` is used up.
+  Result<size_t> ReadScattered(uint64_t offset, std::vector<iovec>& parts) const;
   Status WriteAt(uint64_t offset, const void* data, size_t size);
   Status WriteAt(uint64_t offset, std::string_view bytes) {
     return WriteAt(offset, bytes.data(), bytes.size());

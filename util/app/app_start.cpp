@@ -1,5 +1,6 @@
 #include "util/app/app_start.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -109,8 +110,8 @@ class ExitWatch : public Responder {
 // error was on standard error when it was shown (an unattended run), so a
 // mirror gets the end's own line only and the caller reads each reason once;
 // otherwise (a driver whose boxes go elsewhere) the reason follows it there.
-void LogFailingEnd(int status, bool reason_shown) {
-  std::vector<std::string> reason = TakeFailingEndReason();
+void LogFailingEnd(int status, bool reason_shown, std::vector<std::string> given = {}) {
+  std::vector<std::string> reason = given.empty() ? TakeFailingEndReason() : std::move(given);
   // The box a job with its messages off did not show: nobody has seen its
   // lines yet, on standard error neither.
   if (std::vector<std::string> unshown = TakeUnshownError(); reason.empty() && !unshown.empty()) {
@@ -184,6 +185,54 @@ class UnattendedMirror {
  private:
   bool on_;
   ErrorLogMirror previous_;
+};
+
+std::mutex g_log_failure_mutex;
+std::vector<std::string> g_failed_logs;  // guarded by g_log_failure_mutex
+std::string g_log_failure_line;          // the first; guarded by g_log_failure_mutex
+
+// A log an unattended run cannot write: named once on standard error, and
+// the run ends failed, since the service would find nothing of it.
+void NoteUnattendedLogFailure(std::string_view path, int code) {
+  const std::string line = LogFailureLine(path, code);
+  {
+    std::lock_guard<std::mutex> lock(g_log_failure_mutex);
+    const std::string name(path);
+    if (std::find(g_failed_logs.begin(), g_failed_logs.end(), name) != g_failed_logs.end()) {
+      return;
+    }
+    g_failed_logs.push_back(name);
+    if (g_log_failure_line.empty()) g_log_failure_line = line;
+  }
+  ToStandardError(line);
+}
+
+// The failure watch of an unattended run, for the run only.
+class UnattendedLogFailureWatch {
+ public:
+  explicit UnattendedLogFailureWatch(bool on) : on_(on) {
+    {
+      std::lock_guard<std::mutex> lock(g_log_failure_mutex);
+      g_failed_logs.clear();
+      g_log_failure_line.clear();
+    }
+    if (on_) previous_ = SetLogFailureObserver(&NoteUnattendedLogFailure);
+  }
+  ~UnattendedLogFailureWatch() {
+    if (on_) SetLogFailureObserver(std::move(previous_));
+  }
+  UnattendedLogFailureWatch(const UnattendedLogFailureWatch&) = delete;
+  UnattendedLogFailureWatch& operator=(const UnattendedLogFailureWatch&) = delete;
+
+  // The line of the first log that could not be written; empty: none.
+  static std::string FirstFailure() {
+    std::lock_guard<std::mutex> lock(g_log_failure_mutex);
+    return g_log_failure_line;
+  }
+
+ private:
+  bool on_;
+  LogFailureObserver previous_;
 };
 
 std::optional<plat::Secret> AdministratorPassword() {
@@ -342,11 +391,17 @@ void Div_Inits(StartWindowLayer& layer) {
   (void)object.Bind("cXChangeQS_Commandfile", &members.cXChangeQS_Commandfile);
   (void)object.Bind("cXChangeQS_Server", &members.cXChangeQS_Server);
   (void)object.Bind("cXChangeQS_CAFile", &members.cXChangeQS_CAFile);
+  (void)object.Bind("cXChangeQS_Timeout", &members.cXChangeQS_Timeout);
+  (void)object.Bind("cXChangeQS_LockWait", &members.cXChangeQS_LockWait);
   // The account is no parameter: it comes from the secrets file only.
   JUV_PROG_INIT(kProgramName,
                 {"cXChangeQS_Directory", "cXChangeQS_FileName", "cXChangeQS_Commandfile",
                  "cXChangeQS_Server", "cXChangeQS_CAFile"},
                 NameScope{.variables = {}, .object = &object});
+  // Settings an installation adds when it needs them: no file is completed
+  // with them, so no start asks about them.
+  JUV_PROG_INIT(kProgramName, {"cXChangeQS_Timeout", "cXChangeQS_LockWait"},
+                NameScope{.variables = {}, .object = &object}, /*update=*/false);
   members.cXChangeQS_Directory = UpperReplaceRoot(members.cXChangeQS_Directory);
   members.cXChangeQS_Commandfile = UpperReplaceRoot(members.cXChangeQS_Commandfile);
 
@@ -437,6 +492,7 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   ExitWatch watch(inner);
   ResponderScope responder(watch);
   const UnattendedMirror mirror(unattended);
+  const UnattendedLogFailureWatch log_failures(unattended);
   if (environment.install_error_handler) ERRORSYS();
   InstallAppQuitCleanup(layer);
   RegisterProgramFunctions();
@@ -453,7 +509,11 @@ int StartJuvUtil(std::optional<std::string> argument, const StartEnvironment& en
   }
   // A job that did its work with gaps has its own status, not a success.
   const LeftOutNote left_out = LeftOutSoFar();
-  if (unattended && status == 0 && left_out.count > 0) {
+  const std::string log_failure = UnattendedLogFailureWatch::FirstFailure();
+  if (unattended && status == 0 && !log_failure.empty()) {
+    status = 1;
+    LogFailingEnd(status, /*reason_shown=*/false, {log_failure});
+  } else if (unattended && status == 0 && left_out.count > 0) {
     status = kLeftOutExitStatus;
     LogLeftOut(left_out);
   } else if (status != 0) {

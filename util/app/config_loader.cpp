@@ -133,6 +133,8 @@ BindingRegistry MakeUtilBindings() {
   (void)bindings.Bind("cXChangeQS_Commandfile", &members.cXChangeQS_Commandfile);
   (void)bindings.Bind("cXChangeQS_Server", &members.cXChangeQS_Server);
   (void)bindings.Bind("cXChangeQS_CAFile", &members.cXChangeQS_CAFile);
+  (void)bindings.Bind("cXChangeQS_Timeout", &members.cXChangeQS_Timeout);
+  (void)bindings.Bind("cXChangeQS_LockWait", &members.cXChangeQS_LockWait);
   return bindings;
 }
 

@@ -32,6 +32,11 @@ struct UtilMainMembers {
   std::string cXChangeQS_Commandfile = R"(C:\Tonvera\Progs_QW\commandfile.cmd)";
   std::string cXChangeQS_Server{};  // FTPS server of the stock exchange, "host" or "host:port"
   std::string cXChangeQS_CAFile{};  // its trusted authorities; empty: the system's store
+  // Seconds: the transfer's bound for a silent or slow server, and the wait
+  // for another exchange of the root. Read when the file has them, never
+  // added to it.
+  double cXChangeQS_Timeout = 60;
+  double cXChangeQS_LockWait = 120;
 };
 UtilMainMembers& UtilMembers();
 

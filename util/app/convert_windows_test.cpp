@@ -13,6 +13,7 @@
 #include "framework/windows/win_close.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/events.h"
+#include "platform/os/path_map.h"
 #include "util/app/main_menu.h"
 #include "util/app/window_registry_rows.h"
 
@@ -57,7 +58,8 @@ TEST_F(ConvertWindowsRegistryTest, MenuItemsReachTheConverters) {
   const void* window = FindWindow("Win_DBF_to_TXT")->window;
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(static_cast<const plat::gui::Dialog*>(window)->title(),
-            R"(TXT-Export DBF's -> C:\Tonvera\_TXT_Export_ (alle Dateien!))");
+            "TXT-Export DBF's -> " + plat::os::ShownPath(R"(C:\Tonvera\_TXT_Export_)") +
+                " (alle Dateien!)");
   // The memo cleaner shares the export's row: its window comes to the front.
   responder_.AnswerKey(kKeySpecialFunctions);
   WIN_KILL_CHR236_INMEMO();

@@ -14,6 +14,7 @@
 #include "framework/dialogs/window_list.h"
 #include "framework/login/login.h"
 #include "framework/login/login_window.h"
+#include "framework/util/logs.h"
 #include "framework/windows/notepad.h"
 #include "framework/windows/win_close.h"
 #include "framework/windows/window_helpers.h"
@@ -365,6 +366,9 @@ std::string GuiLayer::RuntimeVersion() { return "Qt 6"; }
 int RunJuvUtil(int argc, char** argv) {
   std::optional<std::string> argument;
   if (argc > 1) argument = argv[1];
+  // Every workstation's programs share the error log: each entry says
+  // which program and process wrote it.
+  NameErrorLogWriter("juv_util");
   return RunWithErrorHandling([&] {
     if (MatchUnattendedJob(argument)) {
       // A job shows nothing and must run where there is no display (cron, a

@@ -24,7 +24,11 @@ StockExchangeSettings ExchangeSettings() {
   return {.cXChangeQS_Directory = members.cXChangeQS_Directory,
           .cXChangeQS_FileName = members.cXChangeQS_FileName,
           .cXChangeQS_Server = members.cXChangeQS_Server,
-          .cXChangeQS_CAFile = members.cXChangeQS_CAFile};
+          .cXChangeQS_CAFile = members.cXChangeQS_CAFile,
+          .timeout_seconds = StockExchangeSeconds(members.cXChangeQS_Timeout,
+                                                  kStockExchangeTimeoutSeconds, 1),
+          .lock_wait_seconds = StockExchangeSeconds(members.cXChangeQS_LockWait,
+                                                    kStockExchangeLockWaitSeconds, 0)};
 }
 
 }  // namespace

@@ -326,6 +326,26 @@ TEST_F(BankJobsTest, CardRunEnciphersOnceAndDeciphersBack) {
   EXPECT_TRUE(plat::xbase::Empty(rows[1].substr(0, 20)));
 }
 
+// Confirmed twice, then refused by its checks: the run the user asked for
+// did not happen, a failure; the table is as it was.
+TEST_F(BankJobsTest, CardRunRefusedAfterTheYesIsAFailure) {
+  MakeTable("SKUND");
+  ASSERT_TRUE(Use("SKUND"));
+  Add("SKUND", {{"KONTO", "1000001"}, {"KK_NR", "4111 1111 1111 1111"}});
+  Close("SKUND");
+  const std::string before = Get("F/ALLGEM/DATEN/SKUND.DBF");
+  oMainWindow().cCryptKey = plat::Secret("");
+  Service();
+  Service();
+  responder_.AnswerKey(13);
+  EXPECT_EQ(JUV_KK_Verschluesseln("SKUND"), JobOutcome::kFailed);
+  EXPECT_EQ(LastMeldung(),
+            (std::vector<std::string>{"Kein Schlüssel für die Kartenverschlüsselung eingerichtet!",
+                                      "nicht ausgeführt!"}));
+  EXPECT_EQ(Get("F/ALLGEM/DATEN/SKUND.DBF"), before);
+  EXPECT_EQ(plat::table::CurrentTableContext().Find("SKUND"), nullptr);
+}
+
 TEST_F(BankJobsTest, CardRunThatTheTableStopsIsNoSuccess) {
   MakeTable("SKUND");
   ASSERT_TRUE(Use("SKUND"));

@@ -12,6 +12,7 @@
 #include "framework/util/conversions.h"
 #include "framework/util/file_ops.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/number_format.h"
@@ -171,7 +172,8 @@ std::string BlzShortName(std::string_view record) {
 ImportEnd BlzImport(const BlzImportArgs& args, ImportCounter& counter) {
   const std::string file = xb::AllTrim(args.file);
   if (!plat::os::FileExists(file)) {
-    MELDUNG({.lines = {"Quelldatei nicht vorhanden!"}, .picture = kPictureError});
+    MELDUNG({.lines = {"Quelldatei nicht vorhanden!", "Datei: " + plat::os::ShownPath(file)},
+             .picture = kPictureError});
     return ImportEnd::kRefused;
   }
   // The import empties SBLZ first: a table that takes no write (an order

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "framework/access/table_open.h"
+#include "platform/os/path_map.h"
 #include "platform/table/ntx_index.h"
 #include "util/bankdata/bankdata_test_fixture.h"
 
@@ -218,6 +219,11 @@ TEST_F(BlzImportTest, MissingFileAndDeclinedQuestionChangeNothing) {
   const std::string before = TableBytes("SBLZ");
   responder_.AnswerKey(13);
   EXPECT_EQ(Run("fehlt.txt"), ImportEnd::kRefused);
+  // The file the user looks for, where it would be on disk.
+  EXPECT_EQ(responder_.shown().back().lines,
+            (std::vector<std::string>{"Quelldatei nicht vorhanden!",
+                                      "Datei: " + plat::os::ShownPath(R"(C:\A-NEU\fehlt.txt)")}));
+  EXPECT_EQ(responder_.shown().back().lines[1].find('\\'), std::string::npos);
   Put("C/A-NEU/blz.txt", Join(FixtureLines(), "\r\n"));
   responder_.AnswerKey(27);
   EXPECT_EQ(Run("blz.txt"), ImportEnd::kDeclined);

@@ -37,7 +37,10 @@ JobOutcome JUV_KK_Verschluesseln(std::string_view table_name) {
   JobOutcome outcome = JobOutcome::kFailed;
   try {
     const KKEncryptResult result = KKEncrypt(table);
-    outcome = !result.started ? JobOutcome::kDeclined
+    // Confirmed but refused (no key, a field too narrow): the user asked
+    // for the run and it did not happen, a failure, not a declined start.
+    outcome = result.refused    ? JobOutcome::kFailed
+              : !result.started ? JobOutcome::kDeclined
               : result.fehler > 0 || result.abgebrochen || result.tabellenfehler
                   ? JobOutcome::kFailed
                   : JobOutcome::kDoneReal;

@@ -12,6 +12,7 @@
 #include "framework/util/conversions.h"
 #include "framework/util/file_ops.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/text/cp1252.h"
@@ -278,7 +279,8 @@ std::optional<std::vector<std::string>> PlzFields(std::string_view line) {
 ImportEnd PlzImport(const PlzImportArgs& args, ImportCounter& counter, PlzProtocol& protocol) {
   const std::string file = xb::AllTrim(args.file);
   if (!plat::os::FileExists(file)) {
-    MELDUNG({.lines = {"Quelldatei nicht vorhanden!"}, .picture = kPictureError});
+    MELDUNG({.lines = {"Quelldatei nicht vorhanden!", "Datei: " + plat::os::ShownPath(file)},
+             .picture = kPictureError});
     return ImportEnd::kRefused;
   }
   if (MELDUNG({.lines = {"Import starten?", "Die PLZ-Datei wird aktualisiert/ergänzt!"},

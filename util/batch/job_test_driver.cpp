@@ -976,6 +976,7 @@ struct RunState {
   bool ended = false;  // the program ended inside the job
   long left_out = 0;
   bool error_logged = false;
+  bool log_failed = false;  // a log the run could not write
 };
 int StatusOfRun(const RunState& run) {
   if (run.started != JobStart::kRan) return kJobTestUsage;
@@ -986,7 +987,7 @@ int StatusOfRun(const RunState& run) {
   if (run.runtime_error) return kJobTestFailed;
   const int status = StatusOfOutcome(run.outcome, run.ended);
   if (status == kJobTestDone && run.left_out > 0) return kJobTestLeftOut;
-  if (status == kJobTestDone && run.error_logged) return kJobTestFailed;
+  if (status == kJobTestDone && (run.error_logged || run.log_failed)) return kJobTestFailed;
   return status;
 }
 
@@ -1134,6 +1135,8 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
   JobStart started = JobStart::kRan;
   bool ended = false;
   bool runtime_error = false;
+  std::mutex failed_mutex;
+  std::vector<std::string> failed_logs;  // guarded by failed_mutex
   {
     // From the job's start: the windows open before it are not the job's,
     // the logs count from there, print windows answer from the script.
@@ -1179,6 +1182,19 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
     } observer{SetLogEntryObserver([&responder](std::string_view path, std::string_view bytes) {
       responder.ObserveLog(path, bytes);
     })};
+    // A log that cannot be written is named once on standard error, and
+    // the run fails: the service would find nothing of it there.
+    struct FailureScope {
+      LogFailureObserver old;
+      ~FailureScope() { (void)SetLogFailureObserver(std::move(old)); }
+    } failure{SetLogFailureObserver([&failed_logs, &failed_mutex](std::string_view path,
+                                                                  int code) {
+      const std::lock_guard<std::mutex> lock(failed_mutex);
+      const std::string name(path);
+      if (std::find(failed_logs.begin(), failed_logs.end(), name) != failed_logs.end()) return;
+      failed_logs.push_back(name);
+      std::cerr << "juv_jobtest: " + Utf8(LogFailureLine(path, code)) + "\n";
+    })};
     ResponderScope scope(responder);
     JobTestSession session(options, responder);
     try {
@@ -1216,7 +1232,8 @@ int RunJobTest(const JobTestOptions& given, const JobStarter& start) {
                                   .outcome = LastJobOutcome(),
                                   .ended = ended,
                                   .left_out = left_out.count,
-                                  .error_logged = responder.error_logged()});
+                                  .error_logged = responder.error_logged(),
+                                  .log_failed = !failed_logs.empty()});
   if (started == JobStart::kUnknownJob) {
     responder.Line("UNKNOWN JOB " + plat::text::Utf8ToCp1252(options.job));
   } else if (started == JobStart::kRan && !responder.fault() && responder.left() > 0) {

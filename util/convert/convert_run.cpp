@@ -36,8 +36,13 @@ RunCounts RunOverTables(const TableStep& step, ConvertState& state, const Conver
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string& table = rows[i].name;
     if (hooks.before_table) hooks.before_table(table);
-    if (step(table, static_cast<int>(i) + 1)) {
+    const StepEnd end = step(table, static_cast<int>(i) + 1);
+    if (end.kind == StepEnd::kConverted) {
       ++counts.converted;
+    } else if (end.kind == StepEnd::kKept) {
+      // Not a fault, yet the text file's records are not in the root.
+      ++counts.kept;
+      NoteLeftOut("Tabelle vorhanden, nicht ersetzt: " + table);
     } else {
       ++counts.failed;
       // Missing from the run's output however the question is answered.
@@ -62,6 +67,9 @@ RunCounts RunOverTables(const TableStep& step, ConvertState& state, const Conver
   std::vector<std::string> lines = {"Konvertierung beendet.",
                                     "Dateien konvertiert: " + std::to_string(counts.converted),
                                     "Fehler: " + std::to_string(counts.failed)};
+  if (counts.kept > 0) {
+    lines.push_back("Vorhanden, nicht ersetzt: " + std::to_string(counts.kept));
+  }
   if (hooks.end_lines) {
     for (std::string& line : hooks.end_lines()) lines.push_back(std::move(line));
   }

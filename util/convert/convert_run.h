@@ -50,6 +50,17 @@ void SHOWSTATICS(const ConvertDisplay& display, const ConvertState& state, std::
 struct RunCounts {
   int converted = 0;
   int failed = 0;
+  int kept = 0;  // existing tables a step left as they were
+};
+
+// How a per-table step ended. A step that answers true or false converted
+// or failed; an import that found the table already there kept it.
+struct StepEnd {
+  enum Kind { kConverted, kFailed, kKept };
+  Kind kind;
+  StepEnd(bool converted) : kind(converted ? kConverted : kFailed) {}  // NOLINT: a plain answer
+  StepEnd(Kind k) : kind(k) {}                                         // NOLINT
+  explicit operator bool() const { return kind == kConverted; }
 };
 
 struct RunHooks {
@@ -63,12 +74,13 @@ struct RunHooks {
 };
 
 // The run over aJUVTables in registry order: `step` with each table name
-// and its position (from 1). A false step is counted as failed, noted as
-// left out (framework/base/left_out.h) and asks whether to go on
-// ("~Abbruch" ends the program); Esc between two tables asks whether to
-// stop. Ends with the tones, the display reset and
+// and its position (from 1). A failed step is counted, noted as left out
+// (framework/base/left_out.h) and asks whether to go on ("~Abbruch" ends
+// the program); a kept table is counted and noted as left out under its own
+// reason (the step has asked already). Esc between two tables asks whether
+// to stop. Ends with the tones, the display reset and
 // "Konvertierung beendet.".
-using TableStep = std::function<bool(const std::string& table, int position)>;
+using TableStep = std::function<StepEnd(const std::string& table, int position)>;
 RunCounts RunOverTables(const TableStep& step, ConvertState& state, const ConvertDisplay& display,
                         const RunHooks& hooks = {});
 

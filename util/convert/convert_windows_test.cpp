@@ -6,6 +6,7 @@
 #include "platform/gui/keys.h"
 #include "platform/gui/layout_check.h"
 #include "platform/gui/runtime.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/text_functions.h"
 #include "util/batch/job_outcome.h"
 #include "util/convert/convert_test_fixture.h"
@@ -160,7 +161,8 @@ TEST_F(ConvertWindowsTest, GateOpensOnlyWithTheServiceKey) {
   EXPECT_FALSE(ConverterGate(ConverterVariant::kExport));
   EXPECT_EQ(responder_.shown().front().lines,
             (std::vector<std::string>{
-                "TXT-Export aller Tonvera-Dateien nach:", R"(C:\Tonvera\_TXT_Export_\)",
+                "TXT-Export aller Tonvera-Dateien nach:",
+                plat::os::ShownPath(R"(C:\Tonvera\_TXT_Export_\)"),
                 "Tonvera= F:", " Service - Start!"}));
   responder_.AnswerKey(kKeySpecialFunctions);
   EXPECT_TRUE(ConverterGate(ConverterVariant::kImport));

@@ -10,6 +10,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/palette.h"
 #include "platform/gui/static_control.h"
+#include "platform/os/path_map.h"
 #include "util/batch/job_outcome.h"
 #include "util/convert/memo_cleaner.h"
 #include "util/convert/text_export.h"
@@ -126,37 +127,35 @@ bool BoxSet(const MaskRow& row) { return row.value.IsLogical() && row.value.AsLo
 
 }  // namespace
 
-const ConverterVariantTexts& TextsOf(ConverterVariant variant) {
-  static const ConverterVariantTexts kExport{
-      "WIN_DBF_TO_TXT",
-      "Win_DBF_to_TXT",
-      {"TXT-Export aller Tonvera-Dateien nach:", R"(C:\Tonvera\_TXT_Export_\)"},
-      R"(TXT-Export DBF's -> C:\Tonvera\_TXT_Export_ (alle Dateien!))",
-      "DBF Export nach TXT",
-      "Dateien konvertieren"};
-  static const ConverterVariantTexts kImport{
-      "WIN_TXT_TO_DBF",
-      "Win_TXT_to_DBF",
-      {"Aufbau Tonvera-Dateien nach TXT-Dateien", R"(Quellen: C:\Tonvera\_TXT_Export_\)"},
-      R"(C:\Tonvera\_TXT_Export_ (DBF aus TXT))",
-      "DBF Import aus TXT",
-      "Dateien konvertieren"};
-  static const ConverterVariantTexts kCleaner{
-      "WIN_KILL_CHR236_INMEMO",
-      "Win_DBF_to_TXT",
-      {"Löschen aller weichen Zeilenumrüche CHR(236) in MEMOs.", "Alle Dateien laut Tonvera.ini."},
-      " Löschen CHR(236) in allen MEMOs (alle Dateien!)",
-      "CHR(236) löschen",
-      "Start löschen"};
+ConverterVariantTexts TextsOf(ConverterVariant variant) {
+  const std::string folder = plat::os::ShownPath(kExportRoot);
+  std::string bare = folder;
+  if (bare.size() > 1 && bare.back() == '/') bare.pop_back();
   switch (variant) {
     case ConverterVariant::kImport:
-      return kImport;
+      return {"WIN_TXT_TO_DBF",
+              "Win_TXT_to_DBF",
+              {"Aufbau Tonvera-Dateien nach TXT-Dateien", "Quellen: " + folder},
+              bare + " (DBF aus TXT)",
+              "DBF Import aus TXT",
+              "Dateien konvertieren"};
     case ConverterVariant::kMemoCleaner:
-      return kCleaner;
+      return {"WIN_KILL_CHR236_INMEMO",
+              "Win_DBF_to_TXT",
+              {"Löschen aller weichen Zeilenumrüche CHR(236) in MEMOs.",
+               "Alle Dateien laut Tonvera.ini."},
+              " Löschen CHR(236) in allen MEMOs (alle Dateien!)",
+              "CHR(236) löschen",
+              "Start löschen"};
     case ConverterVariant::kExport:
       break;
   }
-  return kExport;
+  return {"WIN_DBF_TO_TXT",
+          "Win_DBF_to_TXT",
+          {"TXT-Export aller Tonvera-Dateien nach:", folder},
+          "TXT-Export DBF's -> " + bare + " (alle Dateien!)",
+          "DBF Export nach TXT",
+          "Dateien konvertieren"};
 }
 
 bool ConverterGate(ConverterVariant variant) {
@@ -236,7 +235,7 @@ ConverterForm* ConverterMake(ConverterVariant variant) {
   auto* form = new ConverterForm(parent, nullptr, position, size, {}, true);
   form->variant = variant;
   form->SetIcon(main != nullptr ? main->icon() : 1);
-  form->SetTitle(std::string(TextsOf(variant).title));
+  form->SetTitle(TextsOf(variant).title);
   form->Create({.size_block = true});
   form->Hide();
   (void)form->drawing_area()->SetFontCompoundName(pv.JUVFont);

@@ -33,11 +33,12 @@ struct ConverterVariantTexts {
   const char* function;           // the window function, named in the failure message
   const char* row;                // window registry row
   std::vector<std::string> gate;  // lines 1 and 2 of the service gate
-  const char* title;
+  std::string title;
   const char* heading;
   const char* start_tip;
 };
-const ConverterVariantTexts& TextsOf(ConverterVariant variant);
+// The export folder in them is named as the user finds it on disk.
+ConverterVariantTexts TextsOf(ConverterVariant variant);
 
 inline constexpr int kConverterWidth = 410;
 inline constexpr int kConverterHeight = 227;

@@ -567,14 +567,8 @@ bool StartNtxToCdx(std::string_view source_input, std::string_view target_input,
   if (store_inputs) store_inputs();
   const std::string source_root = TreeRoot(source);
   const std::string target_root = TreeRoot(target);
-  // Swaps a kill interrupted are finished or undone first, so that the dry
-  // pass sees every table whole.
-  for (const TableRegistryRow& row : aJUVTables()) {
-    const RowFiles files = FilesOf(row, source_root, target_root);
-    if (!SameFile(files.source_file, files.target_file)) {
-      (void)RecoverInterruptedSwap(files.target_file);
-    }
-  }
+  // A swap a kill interrupted is finished or undone by the run, table by
+  // table, after the start question: a declined run touches nothing.
   const NtxToCdxPlan plan = PlanNtxToCdx(source_root, target_root);
   if (!WriteNtxToCdxReport(plan)) {
     NoteJobOutcome(JobOutcome::kFailed);

@@ -25,6 +25,7 @@
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/ntx_to_cdx_window.h"
 #include "util/convert/table_swap.h"
+#include "util/convert/testing/hostile_journals.h"
 #include "util/convert/text_export.h"
 #include "util/sqlexport/testing/edge_root.h"
 
@@ -149,6 +150,92 @@ TEST_F(NtxToCdxJobTest, TheTypedSourceConvertsAndGapsEndAsLeftOut) {
   // The start question answered otherwise converts nothing: declined.
   EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n27\n"), kJobTestDeclined)
       << Protocol();
+}
+
+// Journals and files set aside that this program did not write, beside
+// the target of a conversion: the run touches no file of the data root,
+// the source tree or outside it, leaves the table out and says why.
+class NtxToCdxHostileJournalTest : public NtxToCdxJobTest {
+ protected:
+  void SetUp() override {
+    NtxToCdxJobTest::SetUp();
+    outside_ = root_ / "OUTSIDE";
+  }
+  // The old target as a dBASE table with its memo file and a key file.
+  void FreshTarget() {
+    std::filesystem::remove_all(Host(kTarget));
+    std::filesystem::remove_all(outside_);
+    std::filesystem::create_directories(Host(kTarget));
+    MakeTable(std::string(kTarget) + "T.DBF", {{"ALT", 'C', 3, 0}, {"NOTIZ", 'M', 10, 0}},
+              {{Value("alt"), Value::MakeMemo("alte Notiz")}});
+    MakeNtx(std::string(kTarget) + "T.DBF", std::string(kTarget) + "TK1.NTX", "ALT");
+  }
+  std::map<std::string, std::string> Everything() const {
+    return testing::TreeState(root_, {"C", "PROT", "TEMP"});
+  }
+  std::filesystem::path outside_;
+};
+
+TEST_F(NtxToCdxHostileJournalTest, AJournalThatProvesNothingTouchesNoFile) {
+  const std::vector<testing::HostileJournal>& cases = testing::HostileJournals();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    FreshTarget();
+    testing::PlantHostileJournal(i, Host(kTarget), kTarget, "T", outside_);
+    const std::map<std::string, std::string> before = Everything();
+    const std::string planted_aside = Read(std::string(kTarget) + "~KA_T.CDX");
+    const int status = Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n277\n13\n13\n");
+    if (cases[i].stray_only) {
+      // Named, left where it lies; the table itself is converted.
+      EXPECT_EQ(status, kJobTestDone) << Protocol();
+      EXPECT_NE(Protocol().find("Beiseite gelegt ohne Journal, bleibt liegen: "),
+                std::string::npos)
+          << Protocol();
+      EXPECT_EQ(Read(std::string(kTarget) + "~KA_T.CDX"), planted_aside);
+      EXPECT_NE(Read(std::string(kTarget) + "T.CDX"), planted_aside);
+      continue;
+    }
+    EXPECT_EQ(status, kJobTestLeftOut) << Protocol();
+    EXPECT_NE(Protocol().find("LINE Journal nicht eindeutig: "), std::string::npos) << Protocol();
+    EXPECT_NE(Protocol().find("REASON Unterbrochener Austausch nicht aufzul"), std::string::npos)
+        << Protocol();
+    const std::map<std::string, std::string> after = Everything();
+    EXPECT_TRUE(after == before) << testing::TreeDifference(before, after);
+  }
+}
+
+TEST_F(NtxToCdxHostileJournalTest, ADeclinedRunLeavesAnInterruptedSwapAsItStands) {
+  FreshTarget();
+  // A swap killed after the DBF's move: the next run that goes ahead
+  // finishes it, a declined one leaves it.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    SetSwapFaultHookForTest([](const SwapStep& s) {
+      if (s.number == 4) ::_exit(7);
+      return true;
+    });
+    TestResponder lenient(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(lenient);
+    (void)RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+    ::_exit(0);
+  }
+  int wait_status = 0;
+  ::waitpid(pid, &wait_status, 0);
+  ASSERT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 7);
+  ASSERT_TRUE(Exists(SwapJournalName(std::string(kTarget) + "T.DBF")));
+  const std::map<std::string, std::string> before = Everything();
+  EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n27\n"), kJobTestDeclined)
+      << Protocol();
+  const std::map<std::string, std::string> after = Everything();
+  EXPECT_TRUE(after == before) << testing::TreeDifference(before, after);
+  EXPECT_EQ(Protocol().find("Unterbrochener Austausch"), std::string::npos) << Protocol();
+  // Answered with the service key: finished, then converted.
+  EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n277\n13\n13\n"),
+            kJobTestDone)
+      << Protocol();
+  EXPECT_NE(Protocol().find("Abgeschlossen, die neue Tabelle steht."), std::string::npos)
+      << Protocol();
+  EXPECT_FALSE(Exists(SwapJournalName(std::string(kTarget) + "T.DBF")));
 }
 
 TEST_F(NtxToCdxJobTest, AFieldStepRunsTheFieldsCheckOrNamesItsFault) {
@@ -598,8 +685,11 @@ TEST_F(NtxToCdxTest, AFailedReplaceKeepsTheOldTablesMemos) {
   }
   ASSERT_FALSE(message.empty());
   EXPECT_EQ(message.back(), "Die alte Zieldatei bleibt erhalten.");
-  // The operating system's reason.
-  EXPECT_NE(message.at(1).find("Is a directory"), std::string::npos) << message.at(1);
+  // The operating system's reason: a rename never replaces what it finds
+  // in a place it takes as free.
+  EXPECT_TRUE(message.at(1).find("Is a directory") != std::string::npos ||
+              message.at(1).find("File exists") != std::string::npos)
+      << message.at(1);
   std::filesystem::remove_all(Host(std::string(kTarget) + "T.CDX"));
   EXPECT_TRUE(Tree(kTarget) == before);
   EXPECT_NE(Dump(std::string(kTarget) + "T.DBF").find("alte Notiz"), std::string::npos);
@@ -884,9 +974,11 @@ class NtxToCdxSwapTest : public NtxToCdxTest {
   std::map<std::string, std::string> before_;
 };
 
-// Steps: the DBT and the NTX file aside (1, 2), the new FPT, CDX and DBF in
-// (3, 4, 5), the old files removed (6).
+// Steps: the new FPT and CDX in beside the old table (1, 2), the new DBF
+// over the old one (3), the DBT and the NTX file aside (4, 5), the old
+// files removed (6).
 constexpr int kSwapSteps = 6;
+constexpr int kDbfStep = 3;
 
 TEST_F(NtxToCdxSwapTest, AKillAtEveryStepIsFinishedOrUndoneAndNamed) {
   for (int step = 1; step <= kSwapSteps; ++step) {
@@ -901,7 +993,7 @@ TEST_F(NtxToCdxSwapTest, AKillAtEveryStepIsFinishedOrUndoneAndNamed) {
     const std::vector<std::string> named = responder.shown().back().lines;
     ASSERT_GE(named.size(), 2u);
     EXPECT_EQ(named[0].rfind("Unterbrochener Austausch aufgelöst: ", 0), 0u) << named[0];
-    if (step <= 5) {
+    if (step <= kDbfStep) {
       // The new DBF was not in place yet: the old table as it was.
       EXPECT_EQ(named[1], "Rückgängig gemacht, die alte Tabelle bleibt.");
       EXPECT_TRUE(Tree(kTarget) == before_) << ::testing::PrintToString(Names(kTarget));
@@ -920,7 +1012,7 @@ TEST_F(NtxToCdxSwapTest, AKillAtEveryStepIsFinishedOrUndoneAndNamed) {
 
 TEST_F(NtxToCdxSwapTest, ARunStartedAfterAKillAndTheExportBothMendTheTableFirst) {
   // The conversion's start: the swap is undone, named, and the table converted.
-  ASSERT_EQ(KilledBefore(4), 7);
+  ASSERT_EQ(KilledBefore(kDbfStep), 7);
   {
     TestResponder responder(TestResponder::Policy::kTakeDefault);
     ResponderScope scope(responder);
@@ -967,7 +1059,7 @@ TEST_F(NtxToCdxSwapTest, AStepTheSystemRefusesLeavesTheOldTableWholeAndSaysWhy) 
     ResponderScope scope(lenient);
     const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
     SetSwapFaultHookForTest({});
-    if (step <= 5) {
+    if (step <= kDbfStep) {
       EXPECT_EQ(counts.errors, 1);
       std::vector<std::string> lines;
       for (const auto& shown : lenient.shown()) {

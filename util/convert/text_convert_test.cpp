@@ -14,6 +14,8 @@
 #include "framework/util/file_faults.h"
 #include "platform/gui/runtime.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
+#include "platform/text/cp1252.h"
 #include "platform/table/table_file.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
@@ -21,6 +23,7 @@
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/converter_window.h"
 #include "util/convert/text_export.h"
+#include "util/convert/testing/hostile_journals.h"
 #include "util/convert/text_import.h"
 
 namespace juv::convert {
@@ -79,7 +82,7 @@ class TextConvertTest : public ConvertTest {
   }
   bool Import(const std::string& table, CodePage option = CodePage::kNone) {
     ConvertState state;
-    return ImportTable(table, 1, {.code_page = option}, state, display_);
+    return static_cast<bool>(ImportTable(table, 1, {.code_page = option}, state, display_));
   }
   // Moves the data folder away, so that the import builds into an empty one.
   void EmptyDataFolder() {
@@ -245,6 +248,7 @@ TEST_F(TextConvertTest, RoundTripNamesEveryValueItChanges) {
               Value(true), Value::MakeMemo("")}});
   MakeNtx(dbf, std::string(kTextConvertDaten) + "TITELK1.NTX", "UPPER(TITEL)");
 
+  const std::string kShownLog = plat::os::ShownPath(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)");
   ConvertState state;
   responder_.AnswerKey(13);  // the end message
   // ANSI tables: the export window's default is "-> OEM  ".
@@ -254,7 +258,7 @@ TEST_F(TextConvertTest, RoundTripNamesEveryValueItChanges) {
             (std::vector<std::string>{"Konvertierung beendet.", "Dateien konvertiert: 1",
                                       "Fehler: 0", "Werte nicht unverändert exportiert: 3",
                                       "Davon ausgelassen: 0",
-                                      R"(Protokoll: C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"}));
+                                      "Protokoll: " + kShownLog}));
   EXPECT_EQ(Read(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"),
             "Tabelle\tSatz\tFeld\tAbweichung\r\n"
             "TITEL\t1\tTITEL\tZeichen fehlt in der Ziel-Codepage\r\n"
@@ -424,9 +428,10 @@ TEST_F(TextConvertTest, AnUnwritableLogIsReported) {
     if (!box.lines.empty() && box.lines[0] == "Fehler beim Schreiben der Datei:") error = box.lines;
   }
   ASSERT_GE(error.size(), 2u);
-  EXPECT_EQ(error[1], R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)");
+  EXPECT_EQ(error[1], plat::os::ShownPath(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"));
   EXPECT_EQ(responder_.shown().back().lines.back(),
-            R"(Protokoll nicht geschrieben: C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)");
+            "Protokoll nicht geschrieben: " +
+                plat::os::ShownPath(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"));
   EXPECT_FALSE(Exists(R"(C:\Tonvera\_TXT_Export_\__TXT_Export.LOG)"));
   EXPECT_TRUE(Exists(std::string(kExportDaten) + "WERTE.TXT"));
 }
@@ -668,7 +673,7 @@ TEST_F(TextConvertTest, AUtf8FileIsRefused) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0],
             "Datei ist in UTF-8 geschrieben, nicht in der Codepage OEM (858) - Abbruch!");
-  EXPECT_EQ(lines[1], "Datei: " + file);
+  EXPECT_EQ(lines[1], "Datei: " + plat::os::ShownPath(file));
   EXPECT_EQ(lines[2].rfind("Zeile: ", 0), 0u);
   ExpectNothingOf("STEXTE");
   // The OEM file itself is taken.
@@ -679,6 +684,45 @@ TEST_F(TextConvertTest, AUtf8FileIsRefused) {
 // A run that left a table out went to its end, but is no clean run: the
 // driver ends it with a status of its own and names the table, whether the
 // script answers "~Weiter" or an unattended run takes that default.
+// Journals and files set aside that this program did not write, beside a
+// table the text export reads: no file of the data root or outside it
+// changes; the table is left out and named, or (a file set aside without
+// a journal) named and exported as it stands.
+TEST_F(TextConvertTest, AJournalThatProvesNothingTouchesNoFile) {
+  plat::gui::EnsureApplication();
+  oMainWindow().lSuperUser = true;  // the service key comes without its prompt
+  const std::filesystem::path outside = root_ / "OUTSIDE";
+  const std::filesystem::path folder = Host(kTextConvertDaten);
+  std::map<std::string, std::string> files;
+  for (const std::string& name : Names(kTextConvertDaten)) {
+    files[name] = Read(std::string(kTextConvertDaten) + name);
+  }
+  const std::vector<testing::HostileJournal>& cases = testing::HostileJournals();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(outside);
+    for (const auto& [name, bytes] : files) Write(std::string(kTextConvertDaten) + name, bytes);
+    testing::PlantHostileJournal(i, folder, kTextConvertDaten, "STEXTE", outside);
+    const std::map<std::string, std::string> before = testing::TreeState(root_, {"C", "PROT"});
+    const int status = RunConverterJob(ConverterVariant::kExport, "Win_DBF_to_TXT",
+                                       "277\npress Start\n", true);
+    const std::string protocol = Read(R"(C:\TEMP\Win_DBF_to_TXT.protocol)");
+    const std::map<std::string, std::string> after = testing::TreeState(root_, {"C", "PROT"});
+    EXPECT_TRUE(after == before) << testing::TreeDifference(before, after);
+    if (cases[i].stray_only) {
+      EXPECT_EQ(status, kJobTestDone) << protocol;
+      EXPECT_NE(protocol.find("Beiseite gelegt ohne Journal, bleibt liegen: "), std::string::npos)
+          << protocol;
+    } else {
+      EXPECT_EQ(status, kJobTestLeftOut) << protocol;
+      EXPECT_NE(protocol.find("LINE Journal nicht eindeutig: "), std::string::npos) << protocol;
+      EXPECT_NE(protocol.find("REASON Fehler beim Konvertieren: STEXTE"), std::string::npos)
+          << protocol;
+    }
+  }
+}
+
 TEST_F(TextConvertTest, ARunThatLeftATableOutEndsWithItsOwnStatus) {
   plat::gui::EnsureApplication();
   oMainWindow().lSuperUser = true;  // the service key comes without its prompt
@@ -725,6 +769,65 @@ TEST_F(TextConvertTest, ARunThatLeftATableOutEndsWithItsOwnStatus) {
   }
   EXPECT_TRUE(Exists(std::string(kTextConvertDaten) + "STEXTE.DBF"));
   EXPECT_FALSE(Exists(std::string(kTextConvertDaten) + "WERTE.DBF"));
+}
+
+// The import never replaces a table the root holds: it says that it keeps
+// it, where the user finds it, and counts it apart from the failures. The
+// text file's records are not in the root, so the run ends with status 5
+// under that reason, never as a conversion fault. The gate and the window
+// name the export folder as it lies on disk.
+TEST_F(TextConvertTest, AnImportKeepsAnExistingTableAndSaysSo) {
+  plat::gui::EnsureApplication();
+  oMainWindow().lSuperUser = true;
+  ASSERT_TRUE(Export("STEXTE"));
+  ASSERT_TRUE(Export("WERTE"));
+  const std::string kept = std::string(kTextConvertDaten) + "STEXTE.DBF";
+  const std::string before = Read(kept);
+  EmptyDataFolder();
+  Write(kept, before);
+  const std::string folder = plat::os::ShownPath(R"(C:\Tonvera\_TXT_Export_\)");
+  ASSERT_EQ(folder.back(), '/');
+  ASSERT_EQ(folder.find('\\'), std::string::npos);
+  const std::string script =
+      "expect \"Aufbau Tonvera-Dateien nach TXT-Dateien\"\n277\npress Start\n"
+      "expect \"Zieldatei existiert bereits, bleibt unver\xC3\xA4ndert:\"\n10\n"
+      "expect \"Konvertierung beendet.\"\n13\n";
+  const int status = RunConverterJob(ConverterVariant::kImport, "Win_TXT_to_DBF", script);
+  const std::string protocol = Read(R"(C:\TEMP\Win_TXT_to_DBF.protocol)");
+  EXPECT_EQ(status, kJobTestLeftOut) << protocol;
+  const std::string utf8_folder = plat::text::Cp1252ToUtf8(folder);
+  EXPECT_NE(protocol.find("Quellen: " + utf8_folder), std::string::npos) << protocol;
+  EXPECT_NE(protocol.find(plat::text::Cp1252ToUtf8("LINE Zieldatei existiert bereits, bleibt "
+                                                   "unverändert:\nLINE ") +
+                          plat::text::Cp1252ToUtf8(plat::os::ShownPath(kept))),
+            std::string::npos)
+      << protocol;
+  EXPECT_EQ(protocol.find("Fehler beim Konvertieren"), std::string::npos) << protocol;
+  EXPECT_NE(protocol.find("LINE Dateien konvertiert: 1\nLINE Fehler: 0\n"
+                          "LINE Vorhanden, nicht ersetzt: 1"),
+            std::string::npos)
+      << protocol;
+  EXPECT_NE(protocol.find("\nLEFT OUT 1\nREASON Tabelle vorhanden, nicht ersetzt: STEXTE\nEND 5 "),
+            std::string::npos)
+      << protocol;
+  EXPECT_EQ(Read(kept), before);
+  EXPECT_TRUE(Exists(std::string(kTextConvertDaten) + "WERTE.DBF"));
+
+  // Both tables there: nothing imported, and the run says so.
+  ForgetLeftOut();
+  const std::string both =
+      "277\npress Start\n10\n10\nexpect \"Konvertierung beendet.\"\n13\n";
+  EXPECT_EQ(RunConverterJob(ConverterVariant::kImport, "Win_TXT_to_DBF", both), kJobTestLeftOut);
+  EXPECT_NE(Read(R"(C:\TEMP\Win_TXT_to_DBF.protocol)")
+                .find("LINE Dateien konvertiert: 0\nLINE Fehler: 0\n"
+                      "LINE Vorhanden, nicht ersetzt: 2"),
+            std::string::npos);
+
+  // The export's gate and window title.
+  const ConverterVariantTexts texts = TextsOf(ConverterVariant::kExport);
+  EXPECT_EQ(texts.gate[1], folder);
+  EXPECT_EQ(texts.title, "TXT-Export DBF's -> " + folder.substr(0, folder.size() - 1) +
+                             " (alle Dateien!)");
 }
 
 }  // namespace

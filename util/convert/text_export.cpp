@@ -67,7 +67,7 @@ class LineWriter {
 // The number with its reason in words, as every file of the system is
 // named ("Fehler: 112", "Der Datenträger ist voll!").
 void FileError(const std::string& file, int code) {
-  MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", file,
+  MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", plat::os::ShownPath(file),
                      "Fehler: " + std::to_string(ShownErrorCode(code)), FileErrorReason(code)},
            .picture = kPictureError});
 }
@@ -338,7 +338,8 @@ RunCounts RunExport(ConvertState& state, const ConvertDisplay& display, CodePage
   hooks.end_lines = [&]() -> std::vector<std::string> {
     return {"Werte nicht unverändert exportiert: " + std::to_string(log.count()),
             "Davon ausgelassen: " + std::to_string(log.left_out()),
-            (log_ok ? "Protokoll: " : "Protokoll nicht geschrieben: ") + log.path()};
+            (log_ok ? "Protokoll: " : "Protokoll nicht geschrieben: ") +
+                plat::os::ShownPath(log.path())};
   };
   return RunOverTables(
       [&](const std::string& table, int position) {

@@ -24,7 +24,7 @@ std::string TextImportGrouped(double n, const char* picture) {
 
 // A refused file: the reason, the file and the line.
 bool Refuse(std::vector<std::string> lines, const std::string& file, long line) {
-  lines.push_back("Datei: " + file);
+  lines.push_back("Datei: " + plat::os::ShownPath(file));
   lines.push_back("Zeile: " + std::to_string(line));
   MELDUNG({.lines = std::move(lines), .picture = kPictureError});
   return false;
@@ -55,8 +55,8 @@ bool PutInPlace(const std::vector<std::pair<std::string, std::string>>& moves,
 
 }  // namespace
 
-bool ImportTable(const std::string& table, int position, const ImportOptions& options,
-                 ConvertState& state, const ConvertDisplay& display) {
+StepEnd ImportTable(const std::string& table, int position, const ImportOptions& options,
+                    ConvertState& state, const ConvertDisplay& display) {
   const TableRegistryRow row = RegisteredRowOrQuit(table, position);
   std::string folder = row.folder;
   if (SkipPkund(table)) return true;
@@ -70,11 +70,12 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
       target_folder, plat::xbase::Upper(PublicVars().Tonvera), options.cQuellPfad);
   const std::string source = source_folder + table + ".TXT";
   if (plat::os::FileExists(target)) {
-    (void)WeiterOderAbbruch({"Zieldatei existiert bereits:", target});
-    return false;
+    (void)WeiterOderAbbruch(
+        {"Zieldatei existiert bereits, bleibt unverändert:", plat::os::ShownPath(target)});
+    return StepEnd::kKept;
   }
   if (!plat::os::FileExists(source)) {
-    (void)WeiterOderAbbruch({"Quelldatei existiert nicht:", source});
+    (void)WeiterOderAbbruch({"Quelldatei existiert nicht:", plat::os::ShownPath(source)});
     return false;
   }
 
@@ -131,7 +132,8 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
   open.mode = plat::table::ShareMode::kExclusive;
   plat::Result<std::unique_ptr<plat::table::WorkArea>> opened = plat::table::WorkArea::Open(open);
   if (!opened.ok()) {
-    MELDUNG({.lines = {"Fehler beim Öffnen der Datei: " + temp_dbf, opened.status().message()},
+    MELDUNG({.lines = {"Fehler beim Öffnen der Datei: " + plat::os::ShownPath(temp_dbf),
+                       opened.status().message()},
              .picture = kPictureError});
     return false;
   }
@@ -182,8 +184,9 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
   }
   plat::Status s = area.Commit();
   if (!s.ok()) {
-    MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", target, s.message()},
-             .picture = kPictureError});
+    MELDUNG(
+        {.lines = {"Fehler beim Schreiben der Datei:", plat::os::ShownPath(target), s.message()},
+         .picture = kPictureError});
     return false;
   }
   if (static_cast<uint64_t>(counter) != header_count) {
@@ -223,8 +226,9 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
   s = area.Commit();
   if (s.ok()) s = area.Close();
   if (!s.ok()) {
-    MELDUNG({.lines = {"Fehler beim Schreiben der Datei:", target, s.message()},
-             .picture = kPictureError});
+    MELDUNG(
+        {.lines = {"Fehler beim Schreiben der Datei:", plat::os::ShownPath(target), s.message()},
+         .picture = kPictureError});
     return false;
   }
   (void)file->Close();
@@ -232,7 +236,8 @@ bool ImportTable(const std::string& table, int position, const ImportOptions& op
   moves.emplace_back(temp_dbf, target);
   std::string failed;
   if (!PutInPlace(moves, failed)) {
-    MELDUNG({.lines = {"Fehler beim Umbenennen:", failed, "Die Tabelle wurde nicht angelegt."},
+    MELDUNG({.lines = {"Fehler beim Umbenennen:", plat::os::ShownPath(failed),
+                       "Die Tabelle wurde nicht angelegt."},
              .picture = kPictureError});
     return false;
   }

@@ -8,8 +8,8 @@
 // written under temporary names in the target folder and renamed into place
 // only after the count check and the index build, the table file last. A
 // refused file, "~Abbruch" or a kill leaves no file of that table under its
-// own name. An existing table is never replaced: it is skipped after a
-// question.
+// own name. An existing table is never replaced: it is kept as it is after
+// a question, and the run counts and names it.
 //
 // A file the import cannot take refuses that table with a message naming
 // the file and the line, never the program.
@@ -28,9 +28,10 @@ struct ImportOptions {
   CodePage code_page = CodePage::kNone;
 };
 
-// Convert_File of the import: true when the table was rebuilt or PKUND was
-// left out; false after a message when nothing was built.
-bool ImportTable(const std::string& table, int position, const ImportOptions& options,
-                 ConvertState& state, const ConvertDisplay& display);
+// Convert_File of the import: converted when the table was rebuilt or PKUND
+// was left out; kept when the table was there already; failed after a
+// message when nothing was built.
+StepEnd ImportTable(const std::string& table, int position, const ImportOptions& options,
+                    ConvertState& state, const ConvertDisplay& display);
 
 }  // namespace juv::convert

@@ -30,6 +30,7 @@
 #include "util/batch/job_test_driver.h"
 #include "util/batch/testing/file_size_limit.h"
 #include "util/convert/memo_file_choice.h"
+#include "util/convert/testing/hostile_journals.h"
 #include "util/sqlexport/contact_split.h"
 #include "util/sqlexport/server_names.h"
 #include "util/sqlexport/sql_export_window.h"
@@ -780,6 +781,48 @@ TEST_F(SqlExportRunTest, MemoFilesInTwoSpellingsNeitherItsOwnLeaveTheTableOutNam
   const std::string line = log.substr(named, log.find('\r', named) - named);
   EXPECT_NE(line.find("H11tw2" + upper), std::string::npos) << line;
   EXPECT_NE(line.find("h11TW2" + lower), std::string::npos) << line;
+}
+
+// Journals and files set aside that this program did not write, beside a
+// table the export reads: no file of the data root or outside it changes;
+// the table is left out and named, or (a file set aside without a journal)
+// named and exported as it stands.
+TEST_F(SqlExportRunTest, AJournalThatProvesNothingTouchesNoFile) {
+  const std::filesystem::path folder = root_ / "F" / "ALLGEM" / "DATEN";
+  const std::filesystem::path outside = root_ / "OUTSIDE";
+  const std::vector<convert::testing::HostileJournal>& cases = convert::testing::HostileJournals();
+  const std::vector<TableRegistryRow> registry = aJUVTables();
+  const std::vector<std::string> runs_own = {"C", "PROT", "xdg", "home", "answers.txt",
+                                             "protocol.txt"};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    std::filesystem::remove_all(outside);
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      if (name.find("H11NX") != std::string::npos || name.find("H11W3") != std::string::npos ||
+          name == "LINK") {
+        std::filesystem::remove_all(e.path());
+      }
+    }
+    SetTableRegistry(registry);
+    AddTables({{"H11NX",
+                {{"NAME", 'C', 10}, {"NOTIZ", 'M', 10}},
+                {"NAME"},
+                {{"eins", plat::Value::MakeMemo("Notiz")}}}});
+    convert::testing::PlantHostileJournal(i, folder, R"(F:\ALLGEM\DATEN\)", "H11NX", outside);
+    const auto before = convert::testing::TreeState(root_, runs_own);
+    // The recovery's message comes as the window opens.
+    EXPECT_EQ(Export("10\n13"), kExportedWithGap) << protocol_;
+    const auto after = convert::testing::TreeState(root_, runs_own);
+    EXPECT_TRUE(after == before) << convert::testing::TreeDifference(before, after);
+    const bool left_out =
+        protocol_.find("REASON SQL-Export: Tabelle nicht lesbar: H11NX") != std::string::npos;
+    EXPECT_EQ(left_out, !cases[i].stray_only) << protocol_;
+    EXPECT_NE(protocol_.find(cases[i].stray_only ? "Beiseite gelegt ohne Journal, bleibt liegen: "
+                                                 : "LINE Journal nicht eindeutig: "),
+              std::string::npos)
+        << protocol_;
+  }
 }
 
 TEST_F(SqlExportRunTest, AWindowWhoseTablesDoNotOpenIsAFailedRun) {

@@ -286,6 +286,11 @@ void Convert_to_SQL(U_DBF_To_SQL_JUVGetDialog& form) {
   NoteJobOutcome(run.Convert_to_SQL() ? JobOutcome::kDoneReal : JobOutcome::kFailed);
 }
 
+std::string SqlWindowTitle(const SqlExport& run) {
+  return " SQL-Export DBF's -> " + plat::os::ShownPath(run.cZielPfad) +
+         "[DB_NAME].SQL 1.28 (07.06.2019)";
+}
+
 U_DBF_To_SQL_JUVGetDialog* U_DBF_To_SQL_Make(bool all_tables) {
   const PublicVariables& pv = PublicVars();
   JUVDialog* main = MainWindowObject();
@@ -293,16 +298,17 @@ U_DBF_To_SQL_JUVGetDialog* U_DBF_To_SQL_Make(bool all_tables) {
   int height = static_cast<int>(pv.SizeFaktor * kSqlWindowHeight);
   if (const std::optional<double> plus = FensterPlus()) height += static_cast<int>(*plus);
   // Wide enough for its long title to show whole.
-  const gui::Size size{std::max(static_cast<int>(pv.SizeFaktor * kSqlWindowWidth),
-                                gui::TitleBarWidth(kSqlWindowTitle)),
-                       height};
+  const std::string title = SqlWindowTitle(SqlExport());
+  const gui::Size size{
+      std::max(static_cast<int>(pv.SizeFaktor * kSqlWindowWidth), gui::TitleBarWidth(title)),
+      height};
   gui::Point position{0, 0};
   if (main != nullptr && main->created()) {
     position = {(main->size().width - size.width) / 2, (main->size().height - size.height) / 2};
   }
   auto* form = new U_DBF_To_SQL_JUVGetDialog(parent, nullptr, position, size, {}, false);
   form->SetIcon(main != nullptr ? main->icon() : 1);
-  form->SetTitle(std::string(kSqlWindowTitle));
+  form->SetTitle(SqlWindowTitle(form->run));
   form->run.lAlleTabellenUebertragen = all_tables;
   form->Create({.size_block = true});
   form->Hide();

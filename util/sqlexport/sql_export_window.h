@@ -25,8 +25,9 @@ namespace juv::sqlexport {
 
 inline constexpr int kSqlWindowWidth = 410;
 inline constexpr int kSqlWindowHeight = 240;
-inline constexpr const char* kSqlWindowTitle =
-    R"( SQL-Export DBF's -> C:\Tonvera\_SQL_Export_\[DB_NAME].SQL 1.28 (07.06.2019))";
+// The window's title, naming the folder of the script as the user finds it
+// on disk.
+std::string SqlWindowTitle(const SqlExport& run);
 
 class U_DBF_To_SQL_JUVGetDialog : public JUVGetDialog {
  public:

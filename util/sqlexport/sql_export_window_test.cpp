@@ -12,6 +12,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/keys.h"
 #include "platform/gui/runtime.h"
+#include "platform/os/path_map.h"
 #include "platform/xbase/text_functions.h"
 #include "util/sqlexport/testing/sql_export_fixture.h"
 
@@ -68,10 +69,14 @@ TEST_F(SqlExportWindowTest, CodePageBoxesStartByTheCharacterSetAndExcludeEachOth
   EXPECT_FALSE(Box(oem, 3));
 }
 
-// The long title shows whole, not cut off with "…".
+// The long title shows whole, not cut off with "…", and names the folder
+// where the user finds the script.
 TEST_F(SqlExportWindowTest, TitleShowsWhole) {
   U_DBF_To_SQL_JUVGetDialog& form = Make();
-  EXPECT_EQ(form.title(), kSqlWindowTitle);
+  EXPECT_EQ(form.title(), " SQL-Export DBF's -> " +
+                              plat::os::ShownPath(R"(C:\Tonvera\_SQL_Export_\)") +
+                              "[DB_NAME].SQL 1.28 (07.06.2019)");
+  EXPECT_EQ(form.title().find('\\'), std::string::npos);
   EXPECT_GE(form.size().width, plat::gui::TitleBarWidth(form.title()));
   EXPECT_GT(plat::gui::TitleBarWidth(form.title()), plat::gui::TextBox(form.title(), "").width);
 }

@@ -346,24 +346,31 @@ bool Wahl_Datei(DbManuState& s) {
 }
 
 bool HistoryWahl(DbManuState& s) {
-  if (s.aDateinamen.empty()) {
+  // Only tables that are there: the history (a new user's default one
+  // included) may name tables of another installation or ones since
+  // deleted. They stay in the history, for a drive may come back.
+  std::vector<std::string> offered;
+  for (const std::string& path : s.aDateinamen) {
+    if (plat::os::FileExists(path)) offered.push_back(path);
+  }
+  if (offered.empty()) {
     (void)MELDUNG({.lines = {"Keine Vorschläge gefunden..."}});
     return false;
   }
   FensterChoiceArgs args;
   args.cTitle = "Bitte wählen:";
-  for (const std::string& path : s.aDateinamen) {
+  for (const std::string& path : offered) {
     args.aChoiceAr.push_back({plat::Value(HistoryName(path)), plat::Value(path)});
   }
   args.aUeberschrift = {"Datei", "Pfad/Datei"};
   args.aColumns = {{6, true}, {60}};
-  args.nZeilen = std::min(static_cast<int>(s.aDateinamen.size()) + 1, kChoiceRowsMax);
+  args.nZeilen = std::min(static_cast<int>(offered.size()) + 1, kChoiceRowsMax);
   args.nStart = 1;
   const int n = Choice(args);
-  if (n <= 0) return false;
+  if (n <= 0 || static_cast<size_t>(n) > offered.size()) return false;
   // Padded to the field, never cut: a path longer than the field's text
   // before would name another file.
-  const std::string& chosen = s.aDateinamen[n - 1];
+  const std::string& chosen = offered[n - 1];
   SetPath(s, xb::PadR(chosen,
                       std::max(static_cast<int>(s.cPfad.size()), static_cast<int>(chosen.size()))));
   return true;

@@ -210,24 +210,46 @@ TEST_F(SearchTest, HistoryNamesShowTheTableOrQuestionMarks) {
   }
 }
 
-TEST_F(SearchTest, HistoryChoiceFillsThePathField) {
-  s_.aDateinamen = {"A", R"(F:\X\B.DBF)", "C"};
+// The list offers only the tables that are there, in the history's order;
+// the others stay in the history. A new user's history names no table of
+// this root: nothing to offer, and the list says so.
+TEST_F(SearchTest, HistoryChoiceOffersOnlyTablesThatExist) {
+  WriteFile(R"(F:\X\B.DBF)", "");
+  WriteFile(R"(F:\X\C.DBF)", "");
+  const std::vector<std::string> history = {R"(F:\X\A.DBF)", R"(F:\X\B.DBF)",
+                                            R"(E:\Z_M4\ALLGEM\DATEN\AUFSTA.DBF)", R"(F:\X\C.DBF)"};
+  s_.aDateinamen = history;
   choice_answer_ = 2;
   EXPECT_TRUE(HistoryWahl(s_));
-  EXPECT_EQ(s_.cPfad, plat::xbase::PadR(R"(F:\X\B.DBF)", kPathLength));
-  EXPECT_EQ(*choices_[0].nZeilen, 4);
+  ASSERT_EQ(choices_.size(), 1u);
+  std::vector<std::string> offered;
+  for (const auto& row : choices_[0].aChoiceAr) offered.push_back(row[1].AsString());
+  EXPECT_EQ(offered, (std::vector<std::string>{R"(F:\X\B.DBF)", R"(F:\X\C.DBF)"}));
+  EXPECT_EQ(*choices_[0].nZeilen, 3);
+  EXPECT_EQ(s_.cPfad, plat::xbase::PadR(R"(F:\X\C.DBF)", kPathLength));
   EXPECT_EQ(s_.OpenMode, "CLOSE");
-  s_.aDateinamen.clear();
-  responder_.AnswerKey(13);
-  EXPECT_FALSE(HistoryWahl(s_));
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"Keine Vorschläge gefunden..."}));
+  EXPECT_EQ(s_.aDateinamen, history);
+
+  for (const std::vector<std::string>& none :
+       {std::vector<std::string>{}, std::vector<std::string>{R"(F:\X\A.DBF)"},
+        std::vector<std::string>{R"(E:\Z_M4\ALLGEM\DATEN\AUFSTA.DBF)",
+                                 R"(E:\Z_M5\ALLGEM\DATEN\VKUND.DBF)"}}) {
+    SCOPED_TRACE(none.size());
+    s_.aDateinamen = none;
+    responder_.AnswerKey(13);
+    EXPECT_FALSE(HistoryWahl(s_));
+    EXPECT_EQ(responder_.shown().back().lines,
+              (std::vector<std::string>{"Keine Vorschläge gefunden..."}));
+  }
+  EXPECT_EQ(choices_.size(), 1u);
 }
 
 // A path from the history is taken whole, whatever the path field held
 // before: a shorter one (a registry choice) or a long host path.
 TEST_F(SearchTest, HistoryChoiceTakesLongPathsWhole) {
-  const std::string long_path = "/srv/tonvera/mandanten/verlag-nord/allgem/daten/archiv/" +
+  const std::string long_path = root_.string() + "/mandanten/verlag-nord/allgem/daten/archiv/" +
                                 std::string(40, 'x') + "/RBET.DBF";
+  ASSERT_GT(long_path.size(), static_cast<size_t>(kPathLength));
   struct Case {
     std::string before;
     std::string chosen;
@@ -238,6 +260,7 @@ TEST_F(SearchTest, HistoryChoiceTakesLongPathsWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen);
+    WriteFile(c.chosen, "");
     s_.cPfad = c.before;
     s_.aDateinamen = {c.chosen};
     choice_answer_ = 1;

@@ -72,6 +72,7 @@ KKEncryptResult KKEncrypt(std::string_view alias) {
     return result;
   }
   if (const std::string why = Refusal(alias); !why.empty()) {
+    result.refused = true;
     MELDUNG({.lines = {why, "nicht ausgeführt!"},
              .title = std::string(kTitle),
              .picture = kPictureError});

@@ -20,6 +20,7 @@ inline constexpr std::string_view kCardMarker = "[Verschlüsselt]";
 // Counts of one run, as its closing message reports them.
 struct KKEncryptResult {
   bool started = false;  // confirmed with the special-functions key and checked
+  bool refused = false;  // confirmed, but the checks failed (no key, no room)
   long gelesen = 0;      // records read
   long verschluesselt = 0;
   long fehler = 0;              // numbers that did not survive the round trip

@@ -139,7 +139,10 @@ TEST_F(CardEncryptionTest, RefusedBeforeAnyRecordIsTouched) {
     if (!c.key) oMainWindow().cCryptKey = plat::Secret("");
     responder_.AnswerKey(c.answer);
     if (c.answer == kKeySpecialFunctions) responder_.AnswerKey(kKeyReturn);
-    EXPECT_FALSE(KKEncrypt("SKUND").started);
+    const KKEncryptResult result = KKEncrypt("SKUND");
+    EXPECT_FALSE(result.started);
+    // Refused after the yes: a failure to its caller, not a declined start.
+    EXPECT_EQ(result.refused, c.answer == kKeySpecialFunctions);
     ASSERT_TRUE(Area("SKUND").Goto(1).ok());
     EXPECT_EQ(Field("SKUND", "KK_NR"), "4111 1111 1111 1234 ");
     EXPECT_TRUE(plat::xbase::Empty(Field("SKUND", "KK_CRYPTNR")));

@@ -48,4 +48,36 @@ class WriteProtectedFolder {
   bool ok_ = false;
 };
 
+// The same for one file: nobody may change, rename or remove it while the
+// object lives (read-only for others, immutable for root).
+class WriteProtectedFile {
+ public:
+  explicit WriteProtectedFile(std::filesystem::path file) : file_(std::move(file)) {
+    ok_ = Protect(true);
+  }
+  ~WriteProtectedFile() {
+    if (ok_) (void)Protect(false);
+  }
+  WriteProtectedFile(const WriteProtectedFile&) = delete;
+  WriteProtectedFile& operator=(const WriteProtectedFile&) = delete;
+
+  bool ok() const { return ok_; }
+
+ private:
+  bool Protect(bool on) const {
+    if (::geteuid() != 0) return ::chmod(file_.c_str(), on ? 0444 : 0644) == 0;
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+
+  std::filesystem::path file_;
+  bool ok_ = false;
+};
+
 }  // namespace plat::os::testing

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/base/app_quit.h"
+#include "framework/util/logs.h"
 #include "platform/base/value.h"
 #include "util/app/app_start.h"
 #include "util/app/main_menu.h"
@@ -123,5 +124,8 @@ juv::JobStart StartJob(juv::JobTestSession& session) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // The error log is shared with the programs of every workstation: its
+  // entries say that this run wrote them.
+  juv::NameErrorLogWriter("juv_jobtest");
   return juv::JobTestMain(args, StartJob);
 }

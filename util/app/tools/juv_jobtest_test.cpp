@@ -24,6 +24,7 @@
 #include "framework/base/password_hash.h"
 #include "framework/login/employees.h"
 #include "platform/net/testing/ftps_test_server.h"
+#include "platform/os/holder_lock.h"
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/os/testing/write_protected_folder.h"
 #include "platform/table/work_area.h"
@@ -884,7 +885,8 @@ class StockExchangeProgramTest : public JobTestProgramTest {
 
   // Starts the server with `options` and points the data root's
   // configuration at it.
-  void StartServer(plat::net::testing::FtpsServerOptions options) {
+  void StartServer(plat::net::testing::FtpsServerOptions options,
+                   const std::string& more_settings = "") {
     options.user = "zivo";
     options.password = "Geheim-42";
     options.home = (root_ / "ftp").string();
@@ -896,7 +898,19 @@ class StockExchangeProgramTest : public JobTestProgramTest {
            "cXChangeQS_FileName=qw_bestand_an_qs.txt\r\n"
            "cXChangeQS_Server="
         << server_->address() << "\r\ncXChangeQS_CAFile=" << certificates_->Path("ca.pem")
-        << "\r\n";
+        << "\r\n"
+        << more_settings;
+  }
+
+  // Runs `juv_util JOB` without a user on the data root, as the night's job
+  // does; the exit status. Standard error goes where Stderr() reads it.
+  int UtilJob(const std::string& job) {
+    const std::string work = (root_ / "work").string();
+    return Run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TONVERA='" +
+               (root_ / "root").string() + "' JUV_DRIVE_C='" + work + "/C' HOME='" + work +
+               "/home' XDG_DATA_HOME='" + work + "/xdg' XDG_CONFIG_HOME='" + work +
+               "/config' JUV_UNC_ROOT='" + work + "/UNC' '" + JUV_UTIL_PROGRAM + "' " + job +
+               " 2>'" + (root_ / "stderr.txt").string() + "'");
   }
 
   // The exchange file and its temporary files in the data root's exchange
@@ -917,6 +931,208 @@ class StockExchangeProgramTest : public JobTestProgramTest {
   std::optional<plat::net::testing::TestCertificates> certificates_;
   std::optional<plat::net::testing::FtpsTestServer> server_;
 };
+
+// A protocol folder nobody can write into, without an error log: each box
+// of an unattended run wants to log itself, and the log's failure is a box
+// again. The run neither waits for itself nor passes for a clean one: the
+// log is named on standard error and the run ends 1. `juv_util JOB` logs
+// every box, so its clean runs end 1 too (their work done: the exchange lock
+// was there before the folder was closed); the driver records the boxes in
+// its protocol and meets the log when the job logs a failure.
+TEST_F(StockExchangeProgramTest, AnErrorLogThatCannotBeWrittenIsNamedAndFailsTheRun) {
+  StartServer({});
+  const std::filesystem::path prot = root_ / "root" / "ALLGEM" / "PROT";
+  const std::filesystem::path served = root_ / "ftp" / "qw_bestand_an_qs.txt";
+  std::filesystem::remove(prot / "_JUV_Error_Log.TXT");
+  std::ofstream(prot / "_JUV_Bestandsaustausch.LCK", std::ios::binary) << "";
+  std::filesystem::create_directories(root_ / "root" / "TEMP");
+  plat::os::testing::WriteProtectedFolder locked(prot);
+  ASSERT_TRUE(locked.ok());
+  const std::string named = "Protokolldatei nicht zu schreiben: " +
+                            (prot / "_JUV_Error_Log.TXT").string() +
+                            " (Fehler: 5, Keine Zugriffsrechte!)\n";
+  struct Case {
+    const char* job;
+    bool util;
+    bool served;  // the server holds the exchange file before the run
+    const char* end;
+  };
+  const Case kCases[] = {
+      {"QW_ExportBestand", true, false, nullptr},
+      {"QS_ImportBestand", true, true, nullptr},
+      {"QS_ImportBestand", true, false, nullptr},
+      {"QS_ImportBestand", false, false, "\nEND 1 failed\n"},
+      {"QS_ImportBestand", false, true, "\nEND 0 done-real\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.job) + (c.util ? " juv_util" : " juv_jobtest") +
+                 (c.served ? " served" : ""));
+    std::filesystem::remove(served);
+    if (c.served) std::ofstream(served, std::ios::binary) << "Lagerbestand Zivo\t16.12.2026\r\n";
+    const int status =
+        c.util ? UtilJob(c.job) : JobTest((root_ / "root").string(), c.job, "", "--unattended");
+    const std::string err = Stderr();
+    const bool logs = c.end == nullptr || std::string(c.end).find("END 1") != std::string::npos;
+    EXPECT_EQ(status, logs ? 1 : 0) << err;
+    if (logs) {
+      EXPECT_NE(err.find(named), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err.find("Protokolldatei"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(prot / "_JUV_Error_Log.TXT"));
+    if (c.end != nullptr) {
+      EXPECT_NE(Protocol().find(c.end), std::string::npos) << Protocol();
+    }
+    if (std::string(c.job) == "QW_ExportBestand") {
+      EXPECT_TRUE(std::filesystem::exists(served));  // the export's work was done
+    }
+  }
+}
+
+// A server silent at a step costs one bound, the installation's
+// cXChangeQS_Timeout, and is asked nothing after it: no PASV, no listing, no
+// QUIT. Both programs end 1 naming the step.
+TEST_F(StockExchangeProgramTest, ASilentServerIsAskedNothingAfterItsTimeOut) {
+  struct Case {
+    const char* job;
+    plat::net::testing::FtpsServerOptions server;
+    const char* silent_at;
+  };
+  const Case kCases[] = {
+      {"QS_ImportBestand", {.mute_at = "SIZE"}, "SIZE"},
+      {"QW_ExportBestand", {.mute_at = "STOR"}, "STOR"},
+      {"QS_ImportBestand", {.no_size = true, .mute_at = "MLSD"}, "MLSD"},
+  };
+  std::filesystem::create_directories(root_ / "root" / "TEMP");
+  const std::filesystem::path commands = root_ / "commands.txt";
+  for (const Case& c : kCases) {
+    for (const bool util : {true, false}) {
+      SCOPED_TRACE(std::string(c.job) + " " + c.silent_at + (util ? " juv_util" : " juv_jobtest"));
+      std::ofstream(root_ / "ftp" / "qw_bestand_an_qs.txt", std::ios::binary)
+          << "Lagerbestand Zivo\t16.12.2026\r\n";
+      std::filesystem::remove(commands);
+      plat::net::testing::FtpsServerOptions options = c.server;
+      options.log_commands = commands.string();
+      StartServer(options, "cXChangeQS_Timeout=2\r\n");
+      const int status =
+          util ? UtilJob(c.job) : JobTest((root_ / "root").string(), c.job, "", "--unattended");
+      server_.reset();  // its log is whole
+      EXPECT_EQ(status, 1) << Stderr();
+      const std::string says = std::string("Server antwortet nicht auf ") + c.silent_at +
+                               " innerhalb von 2 s";
+      EXPECT_NE(Stderr().find(says), std::string::npos) << Stderr();
+      const std::string got = ReadHost(commands);
+      ASSERT_GE(got.size(), 2u);
+      EXPECT_EQ(got.substr(got.rfind('\n', got.size() - 2) + 1), std::string(c.silent_at) + "\n")
+          << got;
+    }
+  }
+}
+
+// A lock file planted as a folder, a link or a file nobody may change: the
+// exchange does not start, and says why in words, not by a number only.
+// The link's target stays as it was.
+TEST_F(StockExchangeProgramTest, APlantedLockFileIsRefusedWithItsReason) {
+  StartServer({});
+  const std::filesystem::path lock =
+      root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Bestandsaustausch.LCK";
+  const std::filesystem::path target = root_ / "fremd.txt";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* reason;
+  };
+  std::optional<plat::os::testing::WriteProtectedFile> unchangeable;
+  const Case kCases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(lock); },
+       "(Fehler: 5, Ein Ordner steht an ihrer Stelle!)"},
+      {"a link",
+       [&] {
+         std::ofstream(target, std::ios::binary) << "fremd";
+         std::filesystem::create_symlink(target, lock);
+       },
+       "(Fehler: 10040, Eine Verkn\xC3\xBCpfung steht an ihrer Stelle!)"},
+      {"an unchangeable file",
+       [&] {
+         std::ofstream(lock, std::ios::binary) << "";
+         unchangeable.emplace(lock);
+         ASSERT_TRUE(unchangeable->ok());
+       },
+       "(Fehler: 5, Keine Zugriffsrechte!)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    for (const bool util : {true, false}) {
+      SCOPED_TRACE(util ? "juv_util" : "juv_jobtest");
+      const int status = util ? UtilJob("QS_ImportBestand")
+                              : JobTest((root_ / "root").string(), "QS_ImportBestand", "",
+                                        "--unattended");
+      EXPECT_EQ(status, 1) << Stderr();
+      EXPECT_NE(Stderr().find("Sperrdatei des Bestandsaustauschs nicht anzulegen: " +
+                              lock.string() + " " + c.reason),
+                std::string::npos)
+          << Stderr();
+    }
+    unchangeable.reset();
+    std::filesystem::remove_all(lock);
+  }
+  EXPECT_EQ(ReadHost(target), "fremd");
+}
+
+// The error log is shared by every workstation's programs: each entry's
+// head names the program and the process that wrote it.
+TEST_F(StockExchangeProgramTest, EachErrorLogEntryNamesItsProgramAndProcess) {
+  // No server configured: both runs fail and log why.
+  const std::filesystem::path log = root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Error_Log.TXT";
+  // The program fields of the entries' heads ("dd.mm.yyyy|hh:mm:ss|...|").
+  const auto programs = [](const std::string& text) {
+    std::set<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (line.size() < 20 || line[2] != '.' || line[10] != '|' || line[19] != '|') continue;
+      found.insert(line.substr(20, line.find('|', 20) - 20));
+    }
+    return found;
+  };
+  for (const bool util : {true, false}) {
+    SCOPED_TRACE(util ? "juv_util" : "juv_jobtest");
+    std::filesystem::remove(log);
+    const int status = util ? UtilJob("QW_ExportBestand")
+                            : JobTest((root_ / "root").string(), "QW_ExportBestand", "",
+                                      "--unattended");
+    EXPECT_EQ(status, 1) << Stderr();
+    const std::set<std::string> found = programs(ErrorLog());
+    ASSERT_EQ(found.size(), 1u) << ErrorLog();
+    const std::string head = std::string("JUV_UTIL (") + (util ? "juv_util" : "juv_jobtest") +
+                             ", Prozess ";
+    EXPECT_EQ(found.begin()->rfind(head, 0), 0u) << *found.begin();
+    EXPECT_EQ(found.begin()->back(), ')') << *found.begin();
+  }
+}
+
+// The wait for another exchange of the root is the installation's
+// cXChangeQS_LockWait; the holder is named, nothing is done.
+TEST_F(StockExchangeProgramTest, TheWaitForAnotherExchangeIsASetting) {
+  StartServer({}, "cXChangeQS_LockWait=1\r\n");
+  const std::string lock =
+      (root_ / "root" / "ALLGEM" / "PROT" / "_JUV_Bestandsaustausch.LCK").string();
+  plat::os::OsResult<plat::os::HolderLockAttempt> held =
+      plat::os::HolderLock::TryTake(lock, "Arbeitsplatz TEST, Benutzer Nachtlauf");
+  ASSERT_TRUE(held.ok() && held->lock.has_value());
+  for (const bool util : {true, false}) {
+    SCOPED_TRACE(util ? "juv_util" : "juv_jobtest");
+    const int status = util ? UtilJob("QW_ExportBestand")
+                            : JobTest((root_ / "root").string(), "QW_ExportBestand", "",
+                                      "--unattended");
+    EXPECT_EQ(status, 1) << Stderr();
+    EXPECT_NE(Stderr().find("Bestandsaustausch l\xC3\xA4uft bereits auf diesem Datenbestand "
+                            "(Arbeitsplatz TEST, Benutzer Nachtlauf), nach 1 s Warten nicht "
+                            "gestartet"),
+              std::string::npos)
+        << Stderr();
+  }
+}
 
 // A server that sends a few bytes a second: the download takes longer than
 // the watchdog's time, yet the run ends with the job's own message, since

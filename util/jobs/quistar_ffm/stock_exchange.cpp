@@ -115,8 +115,12 @@ FtpsResult Transfer(const StockExchangeSettings& settings, bool show, const std:
   // A download larger than any exchange file stops as soon as it is.
   // A running transfer ends by its own bounds: a watchdog of the run counts
   // it as progress.
+  const long bound = settings.timeout_seconds;
   plat::net::FtpsEndpoint endpoint{.server = settings.cXChangeQS_Server,
                                    .ca_file = settings.cXChangeQS_CAFile,
+                                   .connect_timeout = bound,
+                                   .low_speed_seconds = bound,
+                                   .response_timeout = bound,
                                    .max_download_bytes = kMaxStockFileBytes,
                                    .on_activity = [] { StillBusy(); }};
   std::function<FtpsResult()> work;
@@ -192,6 +196,11 @@ std::string FileAndLine(const std::string& path, int line) {
 }
 
 }  // namespace
+
+int StockExchangeSeconds(double setting, int fallback, int lowest) {
+  if (!(setting >= lowest && setting <= kStockExchangeMaxSeconds)) return fallback;
+  return static_cast<int>(setting);
+}
 
 StockTransfer SetStockTransfer(StockTransfer transfer) {
   std::lock_guard<std::mutex> lock(g_transfer_mutex);

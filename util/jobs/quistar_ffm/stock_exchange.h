@@ -33,14 +33,26 @@
 
 namespace juv {
 
+inline constexpr int kStockExchangeTimeoutSeconds = 60;
+
 // The exchange settings of the main window (Div_Inits).
 struct StockExchangeSettings {
   std::string cXChangeQS_Directory{};  // local folder, with its closing "\"
   std::string cXChangeQS_FileName{};   // the same name locally and on the server
   std::string cXChangeQS_Server{};     // "host" or "host:port"
   std::string cXChangeQS_CAFile{};     // trusted authorities; empty: the system's store
+  // The bound of a silent or slow server: connection, each command's
+  // answer, the low-speed time.
+  int timeout_seconds = kStockExchangeTimeoutSeconds;
   int lock_wait_seconds = kStockExchangeLockWaitSeconds;  // for another run of the root
 };
+
+// The longest a setting may make either bound.
+inline constexpr int kStockExchangeMaxSeconds = 3600;
+
+// A setting's seconds: whole seconds from `lowest` to kStockExchangeMaxSeconds,
+// else `fallback`.
+int StockExchangeSeconds(double setting, int fallback, int lowest);
 
 // How long an unattended import waits for a record another program holds.
 inline constexpr int kStockRecordLockWaitSeconds = 10;

@@ -1,11 +1,13 @@
 #include "util/jobs/quistar_ffm/stock_exchange_lock.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <utility>
 
 #include "framework/base/busy_light.h"
 #include "framework/base/public_vars.h"
+#include "framework/util/file_ops.h"
 #include "platform/gui/events.h"
 #include "platform/os/clock.h"
 #include "platform/os/environment.h"
@@ -25,6 +27,14 @@ std::string StockExchangeHolderLine(std::string_view job) {
          plat::xbase::Dtoc(now.date) + " " + plat::os::FormatTime(now);
 }
 
+// Why the lock file cannot be taken, in words: what stands at its name, else
+// what the code says.
+std::string LockFileReason(const std::string& path, int code) {
+  if (code == -(plat::os::kUnnamedBase + ELOOP)) return "Eine Verknüpfung steht an ihrer Stelle!";
+  if (plat::os::DirExists(path)) return "Ein Ordner steht an ihrer Stelle!";
+  return FileErrorReason(code);
+}
+
 StockExchangeLockOutcome WaitForStockExchangeLock(std::string_view job, int wait_seconds) {
   std::string folder = PublicVars().Tonvera + R"(\ALLGEM\PROT\)";
   (void)plat::os::MakeDirs(folder);
@@ -38,7 +48,8 @@ StockExchangeLockOutcome WaitForStockExchangeLock(std::string_view job, int wait
     if (!attempt.ok()) {
       return {.lock = std::nullopt,
               .reason = "Sperrdatei des Bestandsaustauschs nicht anzulegen: " + path +
-                        " (Fehler: " + std::to_string(-attempt.code()) + ")"};
+                        " (Fehler: " + std::to_string(-attempt.code()) + ", " +
+                        LockFileReason(path, attempt.code()) + ")"};
     }
     if (attempt->lock) return {.lock = std::move(attempt->lock), .reason = {}};
     if (!attempt->holder.empty()) holder = attempt->holder;

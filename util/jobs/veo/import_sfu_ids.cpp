@@ -14,6 +14,7 @@
 #include "framework/util/date_helpers.h"
 #include "framework/util/text_file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
@@ -339,9 +340,11 @@ void Utemp_SFU_ID_Status_DummyClass::Abschluss() {
 
 JobSpec VeoImportSfuIdsSpec() {
   JobSpec description;
-  description.prompt.lines = {"Import Soundfile-ISs und Status ",
-                              R"(Quelle: \temp\import_SoundfileIDs\SFAALL.dbf)",
-                              "Import start (Test: nur prüfen/protokollieren)"};
+  description.prompt.lines = {
+      "Import Soundfile-ISs und Status ",
+      "Quelle: " +
+          plat::os::ShownPath(PublicVars().Tonvera + R"(\temp\import_SoundfileIDs\SFAALL.dbf)"),
+      "Import start (Test: nur prüfen/protokollieren)"};
   description.prompt.buttons = {{13, "~Test"}, {10, "~Import"}, {27, "~Abbruch"}};
   description.prompt.test_key = 13;
   description.prompt.real_key = 10;

@@ -12,6 +12,7 @@
 #include "framework/input/qp_get.h"
 #include "framework/windows/window_helpers.h"
 #include "platform/gui/events.h"
+#include "platform/os/path_map.h"
 #include "platform/table/table_context.h"
 #include "platform/table/work_area.h"
 #include "platform/xbase/text_functions.h"
@@ -158,7 +159,7 @@ void Export_Werke_Ohne_GEMA_DBW_CWR_JUVGetDialog::Verarbeitung() {
                      xb::Transform(plat::Value(static_cast<double>(aCounter[0])), "@E 999,999"),
                  "geschrieben: " +
                      xb::Transform(plat::Value(static_cast<double>(aCounter[2])), "@E 999,999"),
-                 "Ausgabe: " + cZielDateiName, "Mit Excel öffnen?"},
+                 "Ausgabe: " + plat::os::ShownPath(cZielDateiName), "Mit Excel öffnen?"},
        .buttons = {{13, "~Ja"}, {27, "~Nein"}},
        .picture = kPictureQuestion});
   if (key != 13) return;

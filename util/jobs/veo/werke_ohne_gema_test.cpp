@@ -12,6 +12,7 @@
 #include "framework/access/table_open.h"
 #include "platform/gui/events.h"
 #include "platform/office/office_test_util.h"
+#include "platform/os/path_map.h"
 #include "platform/os/process.h"
 #include "util/batch/form_driver.h"
 #include "util/jobs/veo/veo_test_fixture.h"
@@ -88,7 +89,8 @@ TEST_F(WerkeOhneGemaTest, ListsWorksWithoutRegistrationAndCountsOnOverRuns) {
                                                 "0000005|VEO|" + l50 + "|               |   "}));
   EXPECT_EQ(LastMeldung(), (std::vector<std::string>{
                                "Ende der Verarbeitung", "gelesen:       5", "geschrieben:       2",
-                               R"(Ausgabe: C:\temp\VEO_Werke.dbf)", "Mit Excel öffnen?"}));
+                               "Ausgabe: " + plat::os::ShownPath(R"(C:\temp\VEO_Werke.dbf)"),
+                               "Mit Excel öffnen?"}));
   EXPECT_TRUE(opened_.empty());
 
   responder_.AnswerKey(13);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/access/kept_orders.h"
 #include "framework/base/main_window_config.h"
 #include "platform/base/thread_settings.h"
 #include "platform/gui/keys.h"
@@ -68,7 +69,10 @@ plat::Result<std::unique_ptr<PickerPage>> PickerPage::Make(const JuvDbInfoArgs& 
   page->area_ = tables.Find(a.Datei);
   page->area_number_ = tables.Number(a.Datei);
   if (page->area_ == nullptr) return plat::Status::NotFound(a.Datei + " is not open");
-  if (plat::Status s = page->area_->SetOrder(a.KeyNr); !s.ok()) return s;
+  if (plat::Status s = page->area_->SetOrder(a.KeyNr); !s.ok()) {
+    (void)ShowReadRefusal(*page->area_, s);
+    return s;
+  }
   auto compile = [](std::string_view text,
                     std::string_view selected) -> plat::Result<PickerExpression> {
     plat::Result<PickerExpression> e = PickerExpression::Compile(text, selected);
@@ -99,7 +103,10 @@ plat::Result<std::unique_ptr<PickerPage>> PickerPage::Make(const JuvDbInfoArgs& 
     if (!key.ok()) return key.status();
     plat::table::WorkArea* area = tables.Find(row.alias);
     if (area == nullptr) return plat::Status::InvalidArgument(row.alias + " is not open");
-    if (plat::Status s = area->SetOrder(row.order); !s.ok()) return s;
+    if (plat::Status s = area->SetOrder(row.order); !s.ok()) {
+      (void)ShowReadRefusal(*area, s);
+      return s;
+    }
     page->relations_.push_back({row, std::move(*key), area});
     selected = row.alias;
   }
@@ -179,7 +186,10 @@ bool PickerPage::BeyondMax() { return area_->eof() || KeyBeyond(args_.MaxKey, tr
 bool PickerPage::BeforeMin() { return area_->bof() || KeyBeyond(args_.MinKey, false); }
 
 void PickerPage::Seek(const Value& key) {
-  (void)SelectOrdered().Seek(key, {.soft = true});
+  plat::table::WorkArea& area = SelectOrdered();
+  plat::Result<bool> found = area.Seek(key, {.soft = true});
+  // A refused order is named once, not at every page turned.
+  if (!found.ok() && !refusal_shown_) refusal_shown_ = ShowReadRefusal(area, found.status());
 }
 
 bool PickerPage::RangeEmpty() {
@@ -193,6 +203,9 @@ void PickerPage::PositionRelations() {
   for (Relation& relation : relations_) {
     const Value key = relation.key.Evaluate();
     plat::Result<bool> found = relation.area->Seek(key, {.soft = true});
+    if (!found.ok() && !refusal_shown_) {
+      refusal_shown_ = ShowReadRefusal(*relation.area, found.status());
+    }
     if (!found.ok() || !*found) {
       // At the end every field reads empty: the line shows blanks.
       (void)relation.area->GoBottom();

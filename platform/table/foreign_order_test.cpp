@@ -68,7 +68,7 @@ const ForeignTable kForeignTables[] = {
      {"SORTIERT.fpt", "SORTIERT.cdx"},
      {},
      TableEngine::kFoxCdx,
-     {"NAME"}},
+     {}},  // NAME in the German sequence, followed in it
     {"", "SCHLUES.dbf", {"SCHLUES.fpt", "SCHLUES.cdx"}, {}, TableEngine::kFoxCdx, {}},
     {"",
      "SCHLUESN.dbf",
@@ -311,35 +311,6 @@ class ForeignWriteTest : public ::testing::TestWithParam<ShareMode> {
 
 const char kOtherSequenceText[] = "Sätze in einer anderen Sortierfolge als der hier gebildeten";
 
-// SORTIERT's NAME sorts Ä between A and B. The rebuild keeps it, its pages
-// as they stand, and rebuilds NR; a pack is refused with nothing written.
-TEST_P(ForeignWriteTest, RebuildAndPackKeepAnOrderInAnotherSequence) {
-  Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
-  const std::string name_pages = TagPages(dir_ / "SORTIERT.cdx", "NAME");
-  const std::vector<std::string> before = AllBytes();
-  {
-    Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", GetParam());
-    ASSERT_TRUE(a.ok()) << a.status().ToString();
-    EXPECT_TRUE((*a)->KeptOrders().empty());  // the open compares nothing
-    ASSERT_TRUE((*a)->Reindex().ok());
-    ExpectKept(**a, "NAME", kOtherSequenceText);
-    EXPECT_EQ((*a)->KeptOrders().size(), 1u);
-    ASSERT_TRUE((*a)->Close().ok());
-  }
-  EXPECT_TRUE(ForeignBytes(dir_ / "SORTIERT.dbf") == before[0]);
-  EXPECT_TRUE(ForeignBytes(dir_ / "SORTIERT.fpt") == before[1]);
-  EXPECT_TRUE(TagPages(dir_ / "SORTIERT.cdx", "NAME") == name_pages) << "NAME was rebuilt";
-  if (GetParam() != ShareMode::kExclusive) return;
-  const std::vector<std::string> now = AllBytes();
-  Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", ShareMode::kExclusive);
-  ASSERT_TRUE(a.ok()) << a.status().ToString();
-  const Status packed = (*a)->Pack();
-  EXPECT_EQ(packed.kind(), Status::Kind::kAccessDenied) << packed.ToString();
-  ExpectKept(**a, "NAME", kOtherSequenceText);
-  ASSERT_TRUE((*a)->Close().ok());
-  ExpectAsBefore(now);
-}
-
 // Order `number` of `a` whole: its records from top to bottom with their
 // `field` in the German sequence of code page 1252, and each found by a
 // seek of it.
@@ -362,6 +333,32 @@ void ExpectInGermanSequence(WorkArea& a, int number, const char* field) {
     EXPECT_TRUE(*found) << name;
   }
 }
+
+// The rebuild of all indexes and a pack rebuild NAME in the German sequence
+// its entries show, not in the bytes' order: nothing is kept, and every
+// record is found after each.
+TEST_P(ForeignWriteTest, RebuildAndPackKeepAnOrderInItsOwnSequence) {
+  Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
+  {
+    Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", GetParam());
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    EXPECT_TRUE((*a)->KeptOrders().empty());  // the open compares nothing
+    const Status rebuilt = (*a)->Reindex();
+    ASSERT_TRUE(rebuilt.ok()) << rebuilt.ToString();
+    EXPECT_TRUE((*a)->KeptOrders().empty());
+    ExpectInGermanSequence(**a, 1, "NAME");
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+  if (GetParam() != ShareMode::kExclusive) return;
+  Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", ShareMode::kExclusive);
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  const Status packed = (*a)->Pack();
+  ASSERT_TRUE(packed.ok()) << packed.ToString();
+  EXPECT_TRUE((*a)->KeptOrders().empty());
+  ExpectInGermanSequence(**a, 1, "NAME");
+  ASSERT_TRUE((*a)->Close().ok());
+}
+
 
 // A change whose new key goes among NAME's entries, which follow the German
 // sequence: the key goes where that sequence puts it, and every record is

@@ -180,6 +180,137 @@ TEST_P(GermanOrderTest, EveryKeyIsFoundAndEveryAppendLandsWhereTheSequencePutsIt
   ASSERT_TRUE(a.Close().ok());
 }
 
+// Random tables in either German sequence, NTX and CDX, shared and
+// exclusive: built here under the rule, opened again under the bytes' rule,
+// where the entries show their sequence; then random appends and changes
+// of keys of every byte. Every key is found, and each order stays whole in
+// its sequence.
+struct RandomCase {
+  TableEngine engine;
+  ShareMode mode;
+  CodePage page;
+};
+
+class GermanRandomTest : public ::testing::TestWithParam<RandomCase> {
+ protected:
+  void SetUp() override { CurrentSettings() = ThreadSettings(); }
+  void TearDown() override { CurrentSettings() = ThreadSettings(); }
+  TestTempDir dir_;
+};
+
+std::string RandomName(std::mt19937& rng, CodePage page) {
+  // Letters, the bytes the sequence moves, and any byte at all.
+  const std::string moved = page == CodePage::k1252 ? "\xC4\xD6\xDC\xE4\xF6\xFC\xDF"
+                                                    : "\x8E\x99\x9A\x84\x94\x81\xE1";
+  std::string name(1 + rng() % 12, ' ');
+  for (char& c : name) {
+    const uint32_t pick = rng() % 10;
+    c = pick < 4   ? static_cast<char>("AaBbOoPpSsTtUuVv"[rng() % 16])
+        : pick < 7 ? moved[rng() % moved.size()]
+                   : static_cast<char>(rng());
+  }
+  return name;
+}
+
+TEST_P(GermanRandomTest, NoSeekMissesAndNoWriteLeavesTheSequence) {
+  const RandomCase& c = GetParam();
+  const uint32_t seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  CurrentSettings().charset_ansi = c.page == CodePage::k1252;
+  const GermanSequence& german = German(c.page);
+  const fs::path table = dir_ / "zufall.dbf";
+  const std::vector<fs::path> ntx = {dir_ / "zufall1.ntx", dir_ / "zufall2.ntx"};
+  ASSERT_TRUE(WorkArea::Create(table, {{"NAME", 'C', 12, 0}}, c.engine).ok());
+  std::vector<std::string> names(1);  // by record number
+  {
+    CurrentSettings().german_sequence = true;
+    Result<std::unique_ptr<WorkArea>> a =
+        WorkArea::Open({table, "", ShareMode::kExclusive, c.engine, {}});
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    for (int i = 0; i < 1500; ++i) {
+      names.push_back(RandomName(rng, c.page));
+      ASSERT_TRUE((*a)->AppendBlank().ok());
+      ASSERT_TRUE((*a)->Put("NAME", Value(names.back())).ok());
+    }
+    ASSERT_TRUE((*a)->Commit().ok());
+    const bool cdx = c.engine == TableEngine::kFoxCdx;
+    Result<int> made = (*a)->CreateIndex({cdx ? fs::path() : ntx[0], "NAME", "NAME"});
+    ASSERT_TRUE(made.ok()) << made.status().ToString();
+    made = (*a)->CreateIndex(
+        {cdx ? fs::path() : ntx[1], "UNAME", "UPPER(NAME)", "", false, true});
+    ASSERT_TRUE(made.ok()) << made.status().ToString();
+    ASSERT_TRUE((*a)->Close().ok());
+  }
+  CurrentSettings().german_sequence = false;
+  Result<std::unique_ptr<WorkArea>> opened = WorkArea::Open(
+      {table, "", c.mode, c.engine,
+       c.engine == TableEngine::kDbfNtx ? ntx : std::vector<fs::path>{}});
+  ASSERT_TRUE(opened.ok()) << opened.status().ToString();
+  WorkArea& a = **opened;
+  const auto key_of = [&](int order, const std::string& name) {
+    std::string k = name;
+    k.resize(12, ' ');
+    return order == 1 ? k : GermanUpper(c.page, k);
+  };
+  for (int step = 0; step < 400; ++step) {
+    const std::string name = RandomName(rng, c.page);
+    if (rng() % 2 == 0) {
+      ASSERT_TRUE(a.AppendBlank().ok());
+      names.push_back(name);
+    } else {
+      const RecNo r = 1 + rng() % (names.size() - 1);
+      ASSERT_TRUE(a.Goto(r).ok());
+      if (c.mode == ShareMode::kShared) {
+        ASSERT_TRUE(a.LockRecord().value_or(false));
+      }
+      names[r] = name;
+    }
+    ASSERT_TRUE(a.Put("NAME", Value(name)).ok());
+    const Status s = a.Commit();
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    if (c.mode == ShareMode::kShared) {
+      ASSERT_TRUE(a.Unlock().ok());
+    }
+  }
+  EXPECT_TRUE(a.KeptOrders().empty());
+  for (int order = 1; order <= 2; ++order) {
+    SCOPED_TRACE("order " + std::to_string(order));
+    ASSERT_TRUE(a.SetOrder(order).ok());
+    // Whole: every record once, in the sequence (the second descending).
+    ASSERT_TRUE(a.GoTop().ok());
+    std::vector<std::string> walked;
+    while (!a.eof()) {
+      walked.push_back(key_of(order, a.Get("NAME")->AsString()));
+      ASSERT_TRUE(a.Skip(1).ok());
+    }
+    ASSERT_EQ(walked.size(), names.size() - 1);
+    for (size_t i = 1; i < walked.size(); ++i) {
+      const int cmp = CompareGerman(german, walked[i - 1], walked[i]);
+      ASSERT_TRUE(order == 1 ? cmp <= 0 : cmp >= 0) << "entry " << i;
+    }
+    for (RecNo r = 1; r < names.size(); ++r) {
+      Result<bool> found = a.Seek(Value(key_of(order, names[r])), {.soft = false});
+      ASSERT_TRUE(found.ok()) << found.status().ToString();
+      ASSERT_TRUE(*found) << "record " << r << " not found";
+    }
+  }
+  ASSERT_TRUE(a.Close().ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Both, GermanRandomTest,
+    ::testing::Values(RandomCase{TableEngine::kDbfNtx, ShareMode::kShared, CodePage::k1252},
+                      RandomCase{TableEngine::kDbfNtx, ShareMode::kExclusive, CodePage::k850},
+                      RandomCase{TableEngine::kFoxCdx, ShareMode::kShared, CodePage::k850},
+                      RandomCase{TableEngine::kFoxCdx, ShareMode::kExclusive, CodePage::k1252}),
+    [](const ::testing::TestParamInfo<RandomCase>& info) {
+      return std::string(info.param.engine == TableEngine::kDbfNtx ? "Ntx" : "Cdx") +
+             (info.param.mode == ShareMode::kShared ? "Shared" : "Exclusive") +
+             (info.param.page == CodePage::k1252 ? "1252" : "850");
+    });
+
 std::vector<Param> Params() {
   std::vector<Param> out;
   for (const GermanTable& t : kTables) {

@@ -61,6 +61,8 @@ struct NtxCreateOptions {
   bool unique = false;
   bool descending = false;
   char key_type = 'C';  // type of the key expression's value; the file stores text keys
+  // Built in this German sequence, the entries' keys as bytes (UsePlaces).
+  const GermanSequence* german = nullptr;
 };
 
 // One open NTX index. Its members are defined by room: ntx_index.cpp (open,

@@ -325,6 +325,14 @@ class TableOrders {
  private:
   // Why an order sorted by another rule than the bytes' is kept.
   Status FollowAt(size_t i);
+  // Order `order` follows `collation` from now on (kBytes for keys that are
+  // no text): in kGerman its index reads in places, behind a PlacedOrder.
+  Status Settle(Order& order, Collation collation);
+  // What an order that shows no sequence follows: the installation's rule.
+  static Collation RuleFor(const KeySpec& key_spec);
+  // The order's own index, under the PlacedOrder of a German one: the
+  // object its file (the NTX handle, the CDX tag) holds.
+  static IndexOrder* Own(const Order& order);
   static constexpr char kOtherSequence[] =
       "Sätze in einer anderen Sortierfolge als der hier gebildeten";
 

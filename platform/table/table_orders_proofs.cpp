@@ -231,17 +231,34 @@ Status TableOrders::FollowAt(size_t i) {
     }
   }
   if (walked.kind() == Status::Kind::kCorruption) {
-    // A damaged order shows no sequence: the reads and changes judge it page
-    // by page as they meet it, name the damage and keep the order.
-    order.collation = Collation::kBytes;
-    return Status::Ok();
+    // A damaged or marked order shows no sequence: it takes the rule, and
+    // the reads and changes judge it page by page as they meet it, name the
+    // damage and keep the order; a rebuild makes it in the rule's sequence.
+    return Settle(order, RuleFor(order.key_spec));
   }
   if (!walked.ok()) return walked;
-  const bool german_now = bytes && in_german ? CurrentSettings().german_sequence : !bytes;
-  if (!german_now) {
+  if (bytes && in_german) return Settle(order, RuleFor(order.key_spec));
+  return Settle(order, bytes ? Collation::kBytes : Collation::kGerman);
+}
+
+IndexOrder* TableOrders::Own(const Order& order) {
+  return order.collation == Collation::kGerman ? static_cast<PlacedOrder*>(order.index)->inner()
+                                               : order.index;
+}
+
+Collation TableOrders::RuleFor(const KeySpec& key_spec) {
+  return key_spec.type == 'C' && CurrentSettings().german_sequence ? Collation::kGerman
+                                                                    : Collation::kBytes;
+}
+
+Status TableOrders::Settle(Order& order, Collation collation) {
+  if (order.key_spec.type != 'C') collation = Collation::kBytes;
+  if (collation != Collation::kGerman) {
     order.collation = Collation::kBytes;
     return Status::Ok();
   }
+  const GermanSequence& german = TablesGerman();
+  if (order.collation == Collation::kGerman && order.german == &german) return Status::Ok();
   Status s = order.index->UsePlaces(&german);
   if (!s.ok()) return s;
   placed_.push_back(std::make_unique<PlacedOrder>(order.index, german));

@@ -173,7 +173,22 @@ bool PickerPage::KeyBeyond(const Value& bound, bool upper) {
   if (!key_expression_ && bound.IsChar()) {
     // The key as text, as CurrentKey gives it, without a Value around it.
     if (area_->eof() || !area_->KeyValue(key_).ok()) key_.clear();
-    c = plat::xbase::CompareText(key_, bound.AsString(), plat::CurrentSettings().exact);
+    const int number = area_->order();
+    const plat::table::GermanSequence* german =
+        number > 0 && area_->KeptOrderAt(number) == nullptr ? area_->OrderAt(number).german
+                                                            : nullptr;
+    if (german != nullptr) {
+      // In the sequence the order follows, as far as the bound is long
+      // (without EXACT) or whole.
+      const std::string& text = bound.AsString();
+      const std::string_view key =
+          plat::CurrentSettings().exact ? std::string_view(key_)
+                                        : std::string_view(key_).substr(0, text.size());
+      c = plat::table::CompareGerman(*german, key, text);
+      if (c == 0 && key.size() != text.size()) c = key.size() < text.size() ? -1 : 1;
+    } else {
+      c = plat::xbase::CompareText(key_, bound.AsString(), plat::CurrentSettings().exact);
+    }
   } else {
     const std::optional<int> compared = plat::xbase::Compare(CurrentKey(), bound);
     if (!compared) return false;

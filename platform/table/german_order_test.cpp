@@ -49,7 +49,7 @@ const GermanTable kTables[] = {
      CodePage::k850, {"COLLON1", "COLLON2"}, {false, true}},
 };
 
-std::vector<RecNo> ExpectedSequence(const std::string& name) {
+std::vector<RecNo> GermanExpectedSequence(const std::string& name) {
   std::ifstream in(kTestData / "foreign-keys-4" / (name + ".expected.txt"));
   std::vector<RecNo> seq;
   for (RecNo r; in >> r;) seq.push_back(r);
@@ -148,7 +148,7 @@ TEST_P(GermanOrderTest, EveryKeyIsFoundAndEveryAppendLandsWhereTheSequencePutsIt
     }
     EXPECT_EQ(missed, 0) << "seeks answered \"not found\" for keys the order holds";
     EXPECT_TRUE(a.KeptOrders().empty());
-    EXPECT_EQ(Walk(a, number, keys), ExpectedSequence(t.expected[static_cast<size_t>(number - 1)]))
+    EXPECT_EQ(Walk(a, number, keys), GermanExpectedSequence(t.expected[static_cast<size_t>(number - 1)]))
         << "not the other program's sequence";
   }
   // Appended again, a record lands where the other program puts it: after

@@ -10,7 +10,7 @@ PACKAGES=(
   libgl-dev
   libsqlite3-dev libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libpugixml-dev
   libxlsxwriter-dev libqpdf-dev libfreexl-dev libxml2-dev libgsf-1-dev
-  qt6-pdf-dev poppler-utils qpdf python3-pikepdf libxml2-utils
+  qt6-pdf-dev poppler-utils qpdf python3-pikepdf libxml2-utils libcups2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 breeze-icon-theme
   python3 python3-dbfread python3-openpyxl python3-xlwt unzip

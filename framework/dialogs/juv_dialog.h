@@ -87,6 +87,10 @@ class JUVDialog : public plat::gui::Dialog, public SCManager {
   // The form's last word before its tables close (JUV_WIN_CLOSE); nothing
   // by default.
   virtual void before_JUV_Close() {}
+  // Asked by JUV_WIN_CLOSE before the window closes (unless it skips its
+  // question): a form with changes of its own offers to save them here;
+  // false keeps the window open. True by default.
+  virtual bool MayClose() { return true; }
 
   // The busy light: "CREATE" builds it on this window, "ROT" switches it to
   // red (a hint text replaces the hint), "GRÜN" to green (the hint is

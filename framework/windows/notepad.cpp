@@ -32,6 +32,7 @@ using plat::gui::Size;
 
 constexpr int kDesignWidth = 300;
 constexpr int kDesignHeight = 400;
+constexpr int kMinDesignHeight = 200;  // room for the memo above the buttons
 constexpr char kNoteFile[] = R"(InputSafe\Tonvera_Notizzettel.txt)";
 // The notepad's own pictures, at this size whatever IconPlus says.
 constexpr int kPictureLoad = plat::gui::kPicturePageArrowLeft + plat::gui::kPictureLargeOffset;
@@ -62,18 +63,28 @@ std::string ReasonText(int code) {
 // of the desktop moved by the main window's place; the top just below the
 // main window's menu bar, so that the notepad hides none of its menus
 // (20 down from the top without a main window).
-Point UpperRight(Size outer) {
-  const ReferenceArea area = MainReferenceArea();
-  const int x = area.size.width - outer.width - 10 + area.origin.x;
+// The main window's band between its menu bar and its status line, on the
+// desktop (lower-left origin); none without a main window.
+struct Band {
+  int top;
+  int foot;
+};
+std::optional<Band> BelowMenuBar() {
   JUVDialog* main = MainWindowObject();
-  if (main == nullptr || !main->created()) {
-    return {x, area.size.height - outer.height - 20 + area.origin.y};
-  }
+  if (main == nullptr || !main->created()) return std::nullopt;
   // What lies above the drawing area: title bar and menu bar.
   const int bottom_frame = plat::gui::kNominalFrame.height - kTitleBarHeight;
   const int above_area = main->size().height - main->ClientSize().height - bottom_frame;
   const int top = main->position().y + main->size().height - above_area;
-  return {x, std::max(0, top - outer.height)};
+  return Band{top, main->position().y + bottom_frame + main->child_window_foot()};
+}
+
+Point UpperRight(Size outer) {
+  const ReferenceArea area = MainReferenceArea();
+  const int x = area.size.width - outer.width - 10 + area.origin.x;
+  const std::optional<Band> band = BelowMenuBar();
+  if (!band) return {x, area.size.height - outer.height - 20 + area.origin.y};
+  return {x, std::max(0, band->top - outer.height)};
 }
 
 }  // namespace
@@ -126,7 +137,15 @@ NotepadWindow* JUV_DUMMY_MEMOEDIT(std::optional<std::array<int, 2>> position) {
   using namespace plat::gui;
   const PublicVariables& pv = PublicVars();
   const int width = Parameter("XSIZE_SATELLIT", kDesignWidth);
-  const int height = Parameter("YSIZE_SATELLIT", kDesignHeight);
+  int height = Parameter("YSIZE_SATELLIT", kDesignHeight);
+  // Placed by the program, the whole window fits between the menu bar and
+  // the status line: lower, where the screen is low.
+  const std::optional<Band> band = BelowMenuBar();
+  if (band && !(position && *position != std::array<int, 2>{0, 0}) && pv.SizeFaktor > 0) {
+    const int fits =
+        static_cast<int>((band->top - band->foot - kNominalFrame.height) / pv.SizeFaktor);
+    height = std::min(height, std::max(kMinDesignHeight, fits));
+  }
   const Size client{SizeBlock(width), SizeBlock(height)};
   const Size outer{client.width + kNominalFrame.width, client.height + kNominalFrame.height};
   Point at{0, 0};

@@ -73,7 +73,9 @@ TEST_F(NotepadTest, OpensWithTheClipboardAndSavesTheNoteAsItStands) {
 }
 
 TEST_F(NotepadTest, LoadsTheNoteAlsoFromUtf16) {
-  sandbox_.Put(kHostNote, std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10));
+  sandbox_.Put(kHostNote, std::string("\xFF\xFE"
+                                      "a\0\r\0\n\0b\0",
+                                      10));
   NotepadWindow* w = JUV_DUMMY_MEMOEDIT();
   Press(w->oLoad);
   EXPECT_EQ(w->oMLE->text(), "a\r\nb\r\n");
@@ -84,10 +86,10 @@ TEST_F(NotepadTest, LoadAndDeleteWithoutANote) {
   NotepadWindow* w = JUV_DUMMY_MEMOEDIT();
   Press(w->oLoad);
   Press(w->oDelete);
-  EXPECT_EQ(responder_.MessageLines(),
-            (std::vector<std::string>{
-                std::string("Es gibt keinen gespeicherten Notizzettel:\r") + kNote,
-                "Notiz gelöscht"}));
+  EXPECT_EQ(
+      responder_.MessageLines(),
+      (std::vector<std::string>{std::string("Es gibt keinen gespeicherten Notizzettel:\r") + kNote,
+                                "Notiz gelöscht"}));
   EXPECT_EQ(w->oMLE->text(), "vom Clipboard");
 }
 
@@ -180,11 +182,17 @@ TEST_F(NotepadTest, SizeButtonsAndPlace) {
 // Below a main window's menu bar, at every size of it: the notepad hides
 // none of the menus, and keeps its own "~Schliessen".
 TEST_F(NotepadTest, OpensBelowTheMainWindowsMenuBar) {
-  const plat::gui::Size sizes[] = {{1280, 800}, {1366, 768}, {800, 600}};
-  for (const plat::gui::Size& size : sizes) {
-    SCOPED_TRACE(size.width);
-    PublicVars().DeskTopSize = {size.width, size.height};
-    JUVDialog main(nullptr, nullptr, plat::gui::Point{0, 0}, size);
+  struct Case {
+    plat::gui::Size size;
+    double factor;  // 1.7: the window is taller than the room below the bar
+  };
+  const Case cases[] = {{{1280, 800}, 1}, {{1366, 768}, 1}, {{800, 600}, 1}, {{1366, 768}, 1.7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.width) + "x" + std::to_string(c.size.height) + " at " +
+                 std::to_string(c.factor));
+    PublicVars().DeskTopSize = {c.size.width, c.size.height};
+    PublicVars().SizeFaktor = c.factor;
+    JUVDialog main(nullptr, nullptr, plat::gui::Point{0, 0}, c.size);
     main.HostChildWindows();
     auto* bar = new plat::gui::MenuBar(&main);  // owned by the window
     for (const char* caption : {"Quistar ~ZIVO", "~Hilfe"}) {
@@ -195,15 +203,22 @@ TEST_F(NotepadTest, OpensBelowTheMainWindowsMenuBar) {
     }
     main.Create({.size_block = true, .main = true});
     bar->Create();
+    main.SetChildWindowFoot(33);  // the status line
     main.Show();
     Drain();
     const int bar_height =
         main.size().height - plat::gui::kNominalFrame.height - main.ClientSize().height;
     ASSERT_GT(bar_height, 0);
-    // Lower-left origin: the menu bar's lower edge on the desktop.
+    // Lower-left origin: the menu bar's lower edge, the status line's upper one.
     const int bar_foot = main.position().y + main.size().height - kTitleBarHeight - bar_height;
+    const int status_top =
+        main.position().y + plat::gui::kNominalFrame.height - kTitleBarHeight + 33;
     NotepadWindow* w = JUV_DUMMY_MEMOEDIT();
     EXPECT_EQ(w->position().y + w->size().height, bar_foot);
+    EXPECT_GE(w->position().y, status_top);
+    // The memo and the buttons inside, in their order.
+    EXPECT_GT(w->oMLE->position().y, w->oSave->position().y + w->oSave->size().height);
+    EXPECT_LE(w->oMLE->position().y + w->oMLE->size().height, w->ClientSize().height);
     EXPECT_EQ(w->oClose->caption().AsString(), "~Schliessen");
     CloseFreeWindows();
     Drain();

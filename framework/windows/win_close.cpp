@@ -90,6 +90,7 @@ bool JUV_WIN_CLOSE(int WinIndex, std::string_view Win_Name, bool skip_question, 
         form != nullptr && InUnsavedEditing(*form)) {
       if (!OfferToSave(*form) && !program_end) return false;
     }
+    if (IsLiveWindow(window) && !window->MayClose() && !program_end) return false;
   }
   // The hook may have closed the window itself.
   if (IsLiveWindow(window)) window->before_JUV_Close();

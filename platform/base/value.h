@@ -7,8 +7,8 @@
 // Arrays are shared by reference when a Value is copied, as xBase arrays are.
 // A number read from a numeric field also keeps the field's digits (Stored):
 // a double holds about 16 of them, a field up to 20, and a value read and
-// written back, copied or keyed must keep every one. Computations read the
-// double and give a number without stored digits; integers keep theirs.
+// written back, copied or keyed must keep every one. How whole numbers are
+// computed exactly and the rest through the double: whole_number.h.
 
 #include <cstdint>
 #include <memory>
@@ -86,6 +86,27 @@ class Value {
   // The stored digits of a number (MakeStored, or an integer); nullopt for
   // a computed number and every other type.
   std::optional<StoredNumber> Stored() const;
+  // The exact whole number this value carries while its magnitude fits 63
+  // bits (2^63 - 1 at most, either sign): a number with stored digits and no places (a field without decimals, a
+  // blank one as 0; an integer). False for every other number, which is
+  // computed as its double (whole_number.h). In line: every key asks.
+  bool ExactWhole(int64_t* out) const {
+    const Number* n = std::get_if<Number>(&data_);
+    if (n == nullptr || n->places != 0) return false;
+    const auto low = static_cast<int64_t>(n->units_low);
+    if (n->units_high != (low < 0 ? -1 : 0) || low == INT64_MIN) return false;
+    *out = low;
+    return true;
+  }
+  // Whether this is a number with stored whole digits beyond ExactWhole's
+  // (a field of 2^63 and more): computed through the double the other
+  // programs make of its digits (whole_number.h, ComputedDouble).
+  bool WideWhole() const {
+    const Number* n = std::get_if<Number>(&data_);
+    if (n == nullptr || n->places != 0) return false;
+    const auto low = static_cast<int64_t>(n->units_low);
+    return n->units_high != (low < 0 ? -1 : 0) || low == INT64_MIN;
+  }
   // Whether Stored() gives digits.
   bool HasStored() const {
     const Number* n = std::get_if<Number>(&data_);

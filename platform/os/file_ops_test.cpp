@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "platform/os/os_test_fixture.h"
@@ -196,6 +197,43 @@ TEST_F(FileOpsTest, AppendAddsEachEntryWhole) {
   EXPECT_FALSE(AppendToFile(R"(F:\ALLGEM\PROT\JUV_QPSYSLOG.TXT)", "lost\r\n").ok());
   EXPECT_EQ(ReadHostFile(root_ / "F/ALLGEM/PROT/JUV_QPSYSLOG.TXT"),
             "16.12.2026|a\r\n16.12.2026|b\r\n");
+}
+
+// What another may have put in a shared folder is read only as a plain
+// file of one name and of a bounded size; a link, a second name, a folder
+// or a larger file is told apart and never read.
+TEST_F(FileOpsTest, APlainFileIsToldFromWhatElseStandsThere) {
+  ASSERT_TRUE(MakeDirs(R"(F:\DATEN)").ok());
+  const std::filesystem::path folder = root_ / "F" / "DATEN";
+  ASSERT_TRUE(WriteFileAtomic(R"(F:\DATEN\plain.txt)", "inhalt").ok());
+  std::filesystem::create_symlink(folder / "plain.txt", folder / "link.txt");
+  std::filesystem::create_hard_link(folder / "plain.txt", folder / "second.txt");
+  ASSERT_TRUE(WriteFileAtomic(R"(F:\DATEN\other.txt)", "x").ok());
+  std::filesystem::create_hard_link(folder / "other.txt", folder / "other2.txt");
+  std::filesystem::remove(folder / "other2.txt");
+  std::filesystem::create_directory(folder / "sub");
+  struct Case {
+    const char* path;
+    EntryKind kind;
+    bool reads;
+  };
+  const Case cases[] = {
+      {R"(F:\DATEN\PLAIN.TXT)", EntryKind::kOther, false},  // two names now
+      {R"(F:\DATEN\link.txt)", EntryKind::kOther, false},
+      {R"(F:\DATEN\sub)", EntryKind::kOther, false},
+      {R"(F:\DATEN\missing.txt)", EntryKind::kNone, false},
+      {R"(F:\DATEN\other.txt)", EntryKind::kPlainFile, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(EntryAt(c.path), c.kind);
+    EXPECT_EQ(ReadPlainFile(c.path, 100).ok(), c.reads);
+  }
+  std::filesystem::remove(folder / "second.txt");
+  EXPECT_EQ(EntryAt(R"(F:\DATEN\plain.txt)"), EntryKind::kPlainFile);
+  EXPECT_EQ(*ReadPlainFile(R"(F:\DATEN\plain.txt)", 6), "inhalt");
+  // One byte past the bound: refused before a byte is read.
+  EXPECT_EQ(ReadPlainFile(R"(F:\DATEN\plain.txt)", 5).code(), kAccessDenied);
 }
 
 TEST_F(FileOpsTest, FoldersAndDefaultDrivesAreMadeOnNeed) {

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/gui/file_dialog_fit.h"
 #include "platform/gui/qt_text.h"
@@ -115,14 +116,20 @@ FormEditor::FormEditor(QWidget* parent, const QString& title, const std::filesys
   auto* left = new QWidget(this);
   auto* left_layout = new QVBoxLayout(left);
   left_layout->addWidget(edit_, 1);
+  // A long list of names breaks into lines instead of widening the window.
+  status_->setWordWrap(true);
   left_layout->addWidget(status_);
-  auto* right = new QSplitter(Qt::Vertical, this);
-  right->addWidget(table_);
-  right->addWidget(view);
-  right->setStretchFactor(1, 3);
+  right_ = new QSplitter(Qt::Vertical, this);
+  right_->addWidget(table_);
+  right_->addWidget(view);
+  right_->setStretchFactor(0, 1);
+  right_->setStretchFactor(1, 3);
+  right_->setChildrenCollapsible(false);
+  // A drag ends on a whole row too.
+  connect(right_, &QSplitter::splitterMoved, this, [this] { FitVariableRows(false); });
   auto* split = new QSplitter(this);
   split->addWidget(left);
-  split->addWidget(right);
+  split->addWidget(right_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(save);
@@ -155,8 +162,18 @@ void FormEditor::Refresh() {
   preview_->close();
   const Status drawn = RenderFormSample(utf8, file_.filename().string(), values_, pdf);
   if (drawn.ok()) {
+    // A name nobody defines prints empty: the form is not in order.
+    const std::vector<std::string> unknown = UnknownNames(utf8, values_);
     check_text_.clear();
-    status_->setText(QStringLiteral("Formular in Ordnung"));
+    for (const std::string& name : unknown) {
+      check_text_ += (check_text_.isEmpty() ? QString() : QStringLiteral(", ")) + gui::ToQt(name);
+    }
+    if (!unknown.empty()) {
+      check_text_ = (unknown.size() == 1 ? QStringLiteral("Unbekannte Variable: ")
+                                         : QStringLiteral("Unbekannte Variablen: ")) +
+                    check_text_ + QStringLiteral(" (druckt leer)");
+    }
+    status_->setText(check_text_.isEmpty() ? QStringLiteral("Formular in Ordnung") : check_text_);
     preview_->load(QString::fromStdString(pdf.string()));
   } else {
     const QString message = gui::ToQt(drawn.message());
@@ -167,6 +184,41 @@ void FormEditor::Refresh() {
 }
 
 int FormEditor::preview_pages() const { return preview_->pageCount(); }
+
+int FormEditor::variable_rows_shown() const {
+  const int row = table_->verticalHeader()->defaultSectionSize();
+  return row > 0 ? table_->viewport()->height() / row : 0;
+}
+
+void FormEditor::FitVariableRows(bool to_share) {
+  if (right_ == nullptr) return;
+  const QList<int> sizes = right_->sizes();
+  if (sizes.size() != 2) return;
+  const int total = sizes[0] + sizes[1];
+  const int row = table_->verticalHeader()->defaultSectionSize();
+  if (total <= 0 || row <= 0) return;
+  // Header, frame and a scroll bar: what the table needs beside its rows.
+  const int chrome = table_->height() - table_->viewport()->height();
+  const int count = table_->rowCount();
+  // A quarter of the room, or where the user put the handle; whole rows,
+  // no more than there are, and the preview keeps the rest.
+  const int wanted = to_share ? total / 4 : sizes[0];
+  int rows = (wanted - chrome) / row;
+  rows = std::clamp(rows, std::min(count, 3), std::max(count, 1));
+  int height = chrome + rows * row;
+  while (rows > 1 && height > total - row) height = chrome + --rows * row;
+  right_->setSizes({height, total - height});
+}
+
+void FormEditor::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FitVariableRows(true);
+}
+
+void FormEditor::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FitVariableRows(true);
+}
 
 Status FormEditor::Save() {
   const std::string name = file_.filename().string();

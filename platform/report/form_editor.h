@@ -19,6 +19,7 @@
 class QLabel;
 class QPdfDocument;
 class QPlainTextEdit;
+class QSplitter;
 class QTableWidget;
 class QTimer;
 
@@ -37,9 +38,12 @@ class FormEditor : public QDialog {
   void InsertName(int row);
   // Checks the text and draws the preview now.
   void Refresh();
-  // "" when the text is a valid form, else "Zeile n: ..." of the check.
+  // "" when the text is a valid form, else "Zeile n: ..." of the check, or
+  // "Unbekannte Variable: NAME (druckt leer)" for names nobody defines.
   QString check_text() const { return check_text_; }
   int preview_pages() const;
+  // The variable list's rows that show whole (none cut at the foot).
+  int variable_rows_shown() const;
   // Writes the text to the file (temporary file, then rename); a new
   // form's folder is made first. A mask ("Liste_*.lst") is refused.
   Status Save();
@@ -55,8 +59,15 @@ class FormEditor : public QDialog {
   // be saved: "Ja" saves (and stays open when that fails), "Abbrechen" stays.
   void done(int result) override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   void ShowTitle();
+  // Gives the variable list whole rows: a quarter of the right side's
+  // height (`to_share`), else as near the splitter's place as whole rows go.
+  void FitVariableRows(bool to_share);
 
   QString title_;
   std::filesystem::path file_;
@@ -64,6 +75,7 @@ class FormEditor : public QDialog {
   QPlainTextEdit* edit_;
   QLabel* status_;
   QTableWidget* table_;
+  QSplitter* right_ = nullptr;
   QPdfDocument* preview_;
   QTimer* timer_;
   QTemporaryDir temp_dir_;

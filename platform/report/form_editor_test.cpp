@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,12 +17,14 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "platform/gui/events.h"
 #include "platform/gui/screen_fit.h"
 #include "platform/os/testing/file_size_limit.h"
 #include "platform/os/testing/host_sandbox.h"
+#include "platform/report/layout.h"
 #include "platform/report/pdf_engine.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/report_codes.h"
@@ -289,6 +292,85 @@ TEST_F(FormEditorTest, VariableNamesReadWholeAtEverySize) {
     }
     editor.hide();
   }
+}
+
+// A name nobody defined prints empty: the check names it wherever it
+// stands (a text of a band, a column, a condition), and "Formular in
+// Ordnung" only when every name is defined.
+TEST_F(FormEditorTest, CheckNamesEveryUnknownVariable) {
+  const std::vector<DefinedValue> values = {{"Kz_Art_Bez", "Verlage", kLlText, false},
+                                            {"Kennzeichen", "NRD", kLlText, true}};
+  Layout blank = BlankLayout(FormKind::kList, {"Kennzeichen"});
+  sandbox_.Put("F/FRM/Alt.lst", LayoutToJson(blank));
+  FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM/Alt.lst", values);
+  struct Case {
+    const char* name;
+    std::function<void(Layout&)> change;
+    QString check;
+  };
+  const auto text = [](const char* t) {
+    LayoutObject o;
+    o.text = t;
+    o.width = 50;
+    o.height = 5;
+    return o;
+  };
+  const Case cases[] = {
+      {"all defined",
+       [&](Layout& l) { l.header.objects.push_back(text("Liste {Kz_Art_Bez} {PAGE} {{x}")); },
+       QString()},
+      {"unknown in the header",
+       [&](Layout& l) { l.header.objects.push_back(text("Liste {Kz_Art_Bezz|upper}")); },
+       QStringLiteral("Unbekannte Variable: Kz_Art_Bezz (druckt leer)")},
+      {"unknown column and footer, each once",
+       [&](Layout& l) {
+         l.table.columns.front().field = "{Kennzeichn} {Kennzeichn}";
+         l.footer.objects.push_back(text("Seite {Seite}"));
+       },
+       QStringLiteral("Unbekannte Variablen: Kennzeichn, Seite (druckt leer)")},
+      {"unknown in a condition",
+       [&](Layout& l) {
+         LayoutObject o = text("nur wenn");
+         o.condition = Condition{"Art", "K"};
+         l.end.objects.push_back(o);
+       },
+       QStringLiteral("Unbekannte Variable: Art (druckt leer)")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layout l = blank;
+    c.change(l);
+    editor.SetText(QString::fromStdString(LayoutToJson(l)));
+    EXPECT_EQ(editor.check_text(), c.check);
+    EXPECT_EQ(editor.preview_pages(), 1);
+  }
+}
+
+// The variable list shows whole rows, never a row cut at its foot, and more
+// of them in a taller window.
+TEST_F(FormEditorTest, VariableListShowsWholeRowsAndGrowsWithTheWindow) {
+  std::vector<DefinedValue> values;
+  for (int i = 1; i <= 60; ++i) {
+    values.push_back({"Variable_" + std::to_string(i), "Wert", kLlText, i % 2 == 0});
+  }
+  sandbox_.Put("F/FRM/Alt.lst", "{}");
+  FormEditor editor(nullptr, "Designer", sandbox_.root() / "F/FRM/Alt.lst", values);
+  auto* table = editor.findChild<QTableWidget*>();
+  ASSERT_NE(table, nullptr);
+  const int row = table->verticalHeader()->defaultSectionSize();
+  std::map<int, int> shown;  // by window height
+  for (const QSize size : {QSize(640, 480), QSize(1024, 700), QSize(1280, 800), QSize(1366, 768)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    editor.resize(size);
+    editor.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->viewport()->height() % row, 0) << table->viewport()->height();
+    EXPECT_GE(editor.variable_rows_shown(), 3);
+    shown[editor.height()] = editor.variable_rows_shown();
+  }
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_GT(shown.rbegin()->second, shown.begin()->second);
+  editor.hide();
 }
 
 TEST_F(FormEditorTest, SyntaxCheckNamesTheLine) {

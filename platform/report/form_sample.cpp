@@ -3,11 +3,14 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <map>
 
+#include "platform/gui/qt_text.h"
 #include "platform/report/layout.h"
 #include "platform/report/page_painter.h"
 #include "platform/report/qt_file_output.h"
+#include "platform/report/text_fill.h"
 
 namespace plat::report {
 
@@ -15,6 +18,49 @@ namespace {
 constexpr int kSampleResolution = 300;
 constexpr int kSampleRows = 3;
 }  // namespace
+
+std::vector<std::string> UnknownNames(std::string_view utf8,
+                                      const std::vector<DefinedValue>& values) {
+  Result<Layout> parsed = ParseLayout(utf8, "");
+  if (!parsed.ok()) return {};
+  const Layout& l = *parsed;
+  std::vector<std::string> used;
+  const auto add = [&used](const std::string& name) {
+    if (!name.empty() && std::find(used.begin(), used.end(), name) == used.end()) {
+      used.push_back(name);
+    }
+  };
+  // Names in the layout are UTF-8, the defined ones 1252.
+  const auto add_condition = [&add](const std::optional<Condition>& condition) {
+    if (condition) add(gui::FromQt(QString::fromStdString(condition->variable)));
+  };
+  const auto add_text = [&add](const std::string& text) {
+    for (const std::string& name : PlaceholderNames(text)) add(name);
+  };
+  const auto add_objects = [&](const std::vector<LayoutObject>& objects) {
+    for (const LayoutObject& o : objects) {
+      if (o.type == LayoutObject::Type::kText) add_text(o.text);
+      add_condition(o.condition);
+    }
+  };
+  add_objects(l.header.objects);
+  for (const Column& c : l.table.columns) {
+    add_text(c.title);
+    add_text(c.field);
+    add_text(c.otherwise);
+    add_condition(c.condition);
+  }
+  add_objects(l.objects);
+  add_objects(l.end.objects);
+  add_objects(l.footer.objects);
+  std::vector<std::string> unknown;
+  for (const std::string& name : used) {
+    const bool defined = std::any_of(values.begin(), values.end(),
+                                     [&name](const DefinedValue& v) { return v.name == name; });
+    if (!defined) unknown.push_back(name);
+  }
+  return unknown;
+}
 
 Status RenderFormSample(std::string_view utf8, std::string_view file,
                         const std::vector<DefinedValue>& values, const std::filesystem::path& pdf) {

@@ -6,6 +6,7 @@
 // Thread safety: the UI thread (it paints).
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,5 +20,11 @@ namespace plat::report {
 Status RenderFormSample(std::string_view utf8, std::string_view file,
                         const std::vector<DefinedValue>& values,
                         const std::filesystem::path& pdf);
+
+// The names the form text `utf8` uses (placeholders and conditions) that
+// none of `values` defines, in the order they first appear (code page
+// 1252). Such a name prints empty. A form that does not parse: none.
+std::vector<std::string> UnknownNames(std::string_view utf8,
+                                      const std::vector<DefinedValue>& values);
 
 }  // namespace plat::report

@@ -16,13 +16,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/gui/file_dialog_fit.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/screen_fit.h"
+#include "platform/gui/unique_mnemonics.h"
 #include "platform/os/atomic_file.h"
+#include "platform/report/cups_print.h"
 #include "platform/report/pdf_files.h"
 #include "platform/report/pdf_view.h"
 
@@ -66,6 +69,8 @@ QString PreviewSaveProposal(const QString& pdf, const QString& save_path) {
 QStringList PreviewSaveFilters() {
   return {QStringLiteral("PDF-Dateien (*.pdf)"), QStringLiteral("Vorschaudateien (*.LL)")};
 }
+
+QString PrintDialogTitle(const QString& name) { return QStringLiteral("Drucken: ") + name; }
 
 std::vector<int> PrintedPages(const QPrinter& printer, int page_count) {
   int first = 1;
@@ -188,12 +193,25 @@ void PreviewWindow::AskSaveAs() {
   }
 }
 
+QString PreviewWindow::document_name() const { return QFileInfo(pdf_).completeBaseName(); }
+
+void PreviewWindow::PreparePrinter(QPrinter& printer) const {
+  // The document's own name: the print into a file proposes it, and the
+  // printer's queue shows it. The dialog reads it when it is made.
+  printer.setDocName(document_name());
+}
+
+void PreviewWindow::SetUpPrintDialog(QPrintDialog& dialog) const {
+  dialog.setWindowTitle(PrintDialogTitle(document_name()));
+  dialog.setMinMax(1, std::max(1, page_count()));
+  gui::UniqueMnemonics(dialog);
+}
+
 void PreviewWindow::Print() {
   QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(windowTitle());
+  PreparePrinter(printer);
   QPrintDialog dialog(&printer, this);
-  dialog.setWindowTitle(windowTitle());
-  dialog.setMinMax(1, std::max(1, page_count()));
+  SetUpPrintDialog(dialog);
   if (dialog.exec() != QDialog::Accepted) return;
   const Status printed = PrintTo(printer);
   if (!printed.ok()) {
@@ -211,23 +229,22 @@ Status PreviewWindow::PrintTo(QPrinter& printer) {
     return CopyPdfPages(std::filesystem::path(pdf_.toStdString()),
                         std::filesystem::path(printer.outputFileName().toStdString()), pages);
   }
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    return Status::IoError("Der Drucker kann nicht geöffnet werden.");
-  }
-  const QRect area = painter.viewport();
-  bool first = true;
-  for (const int page : pages) {
-    if (!first && !printer.newPage()) {
-      return Status::IoError("Der Drucker nimmt keine neue Seite an.");
-    }
-    first = false;
-    const QSizeF points = document_->pagePointSize(page - 1);
-    const QSize size = points.scaled(area.size(), Qt::KeepAspectRatio).toSize();
-    painter.drawImage(QRect(area.topLeft(), size), document_->render(page - 1, size));
-  }
-  if (!painter.end()) return Status::IoError("Der Druck konnte nicht abgeschlossen werden.");
-  return Status::Ok();
+  // A printer gets the chosen pages as they are, through CUPS: drawn as
+  // pictures they would lose their text and print soft.
+  const QTemporaryDir folder;
+  if (!folder.isValid()) return Status::IoError("Kein Platz für die Druckdatei.");
+  const std::filesystem::path pdf =
+      std::filesystem::path(folder.path().toStdString()) / "druck.pdf";
+  const Status copied = CopyPdfPages(std::filesystem::path(pdf_.toStdString()), pdf, pages);
+  if (!copied.ok()) return copied;
+  CupsJob job;
+  job.printer = printer.printerName().toStdString();
+  job.pdf = pdf;
+  job.title = document_name().toStdString();
+  // Copies the printer makes itself; PrintedPages repeated them otherwise.
+  job.copies = printer.supportsMultipleCopies() ? std::max(1, printer.copyCount()) : 1;
+  job.collate = printer.collateCopies();
+  return SubmitToCups(job);
 }
 
 }  // namespace plat::report

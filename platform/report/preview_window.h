@@ -15,6 +15,7 @@
 
 class QPdfDocument;
 class QPdfView;
+class QPrintDialog;
 class QPrinter;
 
 namespace plat::report {
@@ -39,6 +40,9 @@ QStringList PreviewSaveFilters();
 // dialog set; copies only where the printer does not make them itself.
 std::vector<int> PrintedPages(const QPrinter& printer, int page_count);
 
+// The print dialog's title for the document `name`.
+QString PrintDialogTitle(const QString& name);
+
 class PreviewWindow : public QDialog {
  public:
   // `pdf` and `save_path` are host paths; `save_path` is what "Speichern
@@ -51,10 +55,17 @@ class PreviewWindow : public QDialog {
   void ZoomIn();
   void ZoomOut();
   [[nodiscard]] bool SaveAs(const QString& target);
-  // What "Drucken…" does with the print dialog's answer. Into a PDF file
-  // the preview's own pages go as they are, text and vector graphics kept;
-  // a printer gets each page drawn at its resolution.
+  // What "Drucken…" does with the print dialog's answer. The preview's own
+  // pages go as they are, text and vector graphics kept: into a PDF file,
+  // or as a PDF file to the printer through CUPS (cups_print.h).
   [[nodiscard]] Status PrintTo(QPrinter& printer);
+  // The name of the document shown (the preview file's), which the print
+  // dialog's title and its print into a file take.
+  QString document_name() const;
+  // What "Drucken…" sets before its print dialog is made (the document's
+  // name) and before it opens (title, pages, Alt letters of their own).
+  void PreparePrinter(QPrinter& printer) const;
+  void SetUpPrintDialog(QPrintDialog& dialog) const;
   // "Speichern unter…": the file dialog, then SaveAs.
   void AskSaveAs();
 

@@ -2,21 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/gui/events.h"
+#include "platform/gui/unique_mnemonics.h"
 #include "platform/os/testing/host_sandbox.h"
+#include "platform/report/cups_print.h"
 
 namespace plat::report {
 namespace {
@@ -123,6 +131,115 @@ TEST_F(PreviewWindowTest, PrintIntoAPdfFileKeepsTextAndTakesRangeOrderAndCopies)
   printer.setFromTo(4, 5);
   EXPECT_FALSE(window.PrintTo(printer).ok());
   EXPECT_FALSE(fs::exists(sandbox_.root() / "leer.pdf"));
+}
+
+// A printer gets the chosen pages as a PDF through CUPS, text kept and no
+// page a picture, with the copies the printer makes itself; a refusal of
+// CUPS comes back as the print's failure.
+TEST_F(PreviewWindowTest, PrintOnAPrinterHandsThePdfToCups) {
+  fs::copy_file(sandbox_.root() / "Vorschau.LL", sandbox_.root() / "Kickerspielplan_Std.LL",
+                fs::copy_options::overwrite_existing);
+  PreviewWindow window(nullptr, QStringLiteral("Vorschau"), Host("Kickerspielplan_Std.LL"),
+                       QString());
+  struct Sent {
+    CupsJob job;
+    std::vector<std::string> pages;
+    std::string images;
+  };
+  std::vector<Sent> sent;
+  Status answer = Status::Ok();
+  const CupsSubmit before = SetCupsSubmit([&](const CupsJob& job) {
+    sent.push_back({job, PreviewTestPageTexts(job.pdf),
+                    PreviewTestOutput("pdfimages -list '" + job.pdf.string() + "'")});
+    return answer;
+  });
+  struct Case {
+    const char* name;
+    int from, to;
+    int copies;
+    bool collate;
+    std::vector<int> pages;
+  };
+  const Case cases[] = {
+      {"all pages", 0, 0, 1, true, {1, 2, 3}},
+      {"pages 2 to 3, two copies", 2, 3, 2, false, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPrinterName(QStringLiteral("Buero"));
+    if (c.from != 0) {
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(c.from, c.to);
+    }
+    printer.setCopyCount(c.copies);
+    printer.setCollateCopies(c.collate);
+    sent.clear();
+    const Status printed = window.PrintTo(printer);
+    ASSERT_TRUE(printed.ok()) << printed.message();
+    ASSERT_EQ(sent.size(), 1u);
+    std::vector<std::string> expected;
+    const int repeat = printer.supportsMultipleCopies() ? 1 : c.copies;
+    for (int copy = 0; copy < repeat; ++copy) {
+      for (int page : c.pages) expected.push_back("Seite " + std::to_string(page) + " der Liste");
+    }
+    if (!c.collate && repeat > 1) std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sent[0].pages, expected);
+    EXPECT_EQ(std::count(sent[0].images.begin(), sent[0].images.end(), '\n'), 2) << sent[0].images;
+    EXPECT_EQ(sent[0].job.printer, printer.printerName().toStdString());
+    EXPECT_EQ(sent[0].job.title, "Kickerspielplan_Std");
+    EXPECT_EQ(sent[0].job.copies, printer.supportsMultipleCopies() ? c.copies : 1);
+    EXPECT_EQ(sent[0].job.collate, c.collate);
+    // The file was the print's own, gone once CUPS has it.
+    EXPECT_FALSE(fs::exists(sent[0].job.pdf));
+  }
+  answer = Status::IoError("Drucker Buero: Drucker ist nicht bereit");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::NativeFormat);
+  const Status refused = window.PrintTo(printer);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.message(), "Drucker Buero: Drucker ist nicht bereit");
+  (void)SetCupsSubmit(before);
+}
+
+// The print dialog names the document, not "Vorschau", its print into a
+// file proposes the document's name, and no two of its texts share an Alt
+// letter ("Eigenschaften" and "Einstellungen" both had Alt+E).
+TEST_F(PreviewWindowTest, PrintDialogNamesTheDocumentWithAltLettersOfItsOwn) {
+  fs::copy_file(sandbox_.root() / "Vorschau.LL", sandbox_.root() / "Kickerspielplan_Std.LL");
+  PreviewWindow window(nullptr, QStringLiteral("Vorschau"), Host("Kickerspielplan_Std.LL"),
+                       QString());
+  QPrinter printer(QPrinter::HighResolution);
+  window.PreparePrinter(printer);
+  QPrintDialog dialog(&printer, &window);
+  window.SetUpPrintDialog(dialog);
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Drucken: Kickerspielplan_Std"));
+  // Set before the dialog is made, which builds its proposed file from it
+  // ("Kickerspielplan_Std.pdf" on a desktop).
+  EXPECT_EQ(printer.docName(), QStringLiteral("Kickerspielplan_Std"));
+  const auto letters = [&dialog] {
+    std::map<QChar, QStringList> by_letter;
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
+      if (const QChar c = gui::MnemonicOf(b->text()); !c.isNull()) by_letter[c] << b->text();
+    }
+    for (QLabel* l : dialog.findChildren<QLabel*>()) {
+      if (l->buddy() == nullptr) continue;
+      if (const QChar c = gui::MnemonicOf(l->text()); !c.isNull()) by_letter[c] << l->text();
+    }
+    return by_letter;
+  };
+  for (const auto& [letter, texts] : letters()) {
+    EXPECT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+  }
+  // The options button names its state anew when pressed: still its own.
+  for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+    if (b->text().contains(QStringLiteral(">>"))) b->click();
+  }
+  QCoreApplication::processEvents();
+  for (const auto& [letter, texts] : letters()) {
+    EXPECT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+  }
 }
 
 // "Speichern unter" proposes a folder that exists: the documents folder the

@@ -11,6 +11,7 @@
 
 #include "platform/gui/object.h"
 #include "platform/gui/qt_text.h"
+#include "platform/gui/unique_mnemonics.h"
 #include "platform/report/form_editor.h"
 #include "platform/report/paper.h"
 #include "platform/report/preview_window.h"
@@ -56,6 +57,7 @@ PrintChoice QtEngineWindows::PrintOptions(const gui::Object* owner, const std::s
   dialog.setWindowTitle(gui::ToQt(title) + QStringLiteral(" ") + gui::ToQt(text));
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
   dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, show_copies);
+  gui::UniqueMnemonics(dialog);
   if (dialog.exec() != QDialog::Accepted) return PrintChoice{.cancelled = true};
   PrintChoice choice;
   choice.to_file = printer.outputFormat() == QPrinter::PdfFormat &&

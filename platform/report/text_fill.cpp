@@ -84,6 +84,30 @@ const DefinedValue* Values::Find(const std::string& name) const {
   return nullptr;
 }
 
+std::vector<std::string> PlaceholderNames(std::string_view utf8) {
+  std::vector<std::string> names;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const size_t open = utf8.find('{', i);
+    if (open == std::string_view::npos) break;
+    if (open + 1 < utf8.size() && utf8[open + 1] == '{') {
+      i = open + 2;
+      continue;
+    }
+    const size_t close = utf8.find('}', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view inside = utf8.substr(open + 1, close - open - 1);
+    const std::string_view name_utf8 = inside.substr(0, inside.find('|'));
+    if (name_utf8 != "PAGE") {
+      const std::string name = gui::FromQt(
+          QString::fromUtf8(name_utf8.data(), static_cast<qsizetype>(name_utf8.size())));
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    i = close + 1;
+  }
+  return names;
+}
+
 QString FillText(std::string_view utf8, const Values& values, int page) {
   QString out;
   size_t i = 0;

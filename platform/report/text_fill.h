@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/report/engine_windows.h"
 
@@ -29,6 +30,10 @@ struct Values {
 
 // `utf8` with its placeholders filled.
 QString FillText(std::string_view utf8, const Values& values, int page);
+
+// The names of the placeholders in `utf8` (code page 1252), in order, each
+// once; "{PAGE}" and "{{" are none.
+std::vector<std::string> PlaceholderNames(std::string_view utf8);
 
 // The plain text of an RTF document (code page 1252 in and out).
 std::string RtfToPlain(std::string_view rtf);

@@ -357,6 +357,12 @@ Status DecodeNodeAs(const uint8_t* page, int key_length, char fill, Node* node) 
   node->left = Get32(page + 4);
   node->right = Get32(page + 8);
   node->key_length = key_length;
+  // The count is judged against the page before anything is made of it: a
+  // count no page can hold would have the keys take megabytes first.
+  const size_t most = (node->attributes & kAttrLeaf) != 0
+                          ? size_t{kLeafSpace}
+                          : kInteriorSpace / (static_cast<size_t>(key_length) + 8);
+  if (count > most) return Refuse(node, "index node holds more keys than a page can");
   // Room for a few inserts: growing the keys later would copy them into a
   // new block, and blocks this size are slow to get from the allocator.
   node->keys.reserve((count + kInsertRoom) * key_length);

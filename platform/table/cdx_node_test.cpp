@@ -99,6 +99,34 @@ TEST(CdxNodeTest, BrokenPagesAreCorruption) {
   }
 }
 
+// A key count no page can hold is refused before any key is made of it:
+// up to 0xFFFF keys of a leaf or an inner node, drawn, leave the node's
+// buffers no bigger than a page's keys could need.
+TEST(CdxNodeTest, KeyCountBeyondThePageIsJudgedBeforeTheKeys) {
+  ASSERT_TRUE(RequireTestData({"WERKE.cdx"}));
+  const std::string file = ReadFixture();
+  const uint32_t leaf = 0xA00;  // a full leaf of the WERKNR tag, key length 8
+  const uint32_t seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  for (int draw = 0; draw < 64; ++draw) {
+    const bool inner = draw % 2 == 1;
+    const uint32_t least = inner ? kInteriorSpace / 16 + 1 : kLeafSpace + 1;
+    const uint32_t count = draw < 2 ? 0xFFFF : least + rng() % (0x10000 - least);
+    SCOPED_TRACE(std::string(inner ? "inner node" : "leaf") + ", count " + std::to_string(count));
+    std::string page = file.substr(leaf, kPageSize);
+    page[0] = static_cast<char>(inner ? 0 : kAttrLeaf);
+    page[2] = static_cast<char>(count & 0xFF);
+    page[3] = static_cast<char>(count >> 8);
+    Node node;
+    EXPECT_EQ(DecodeNode(reinterpret_cast<const uint8_t*>(page.data()), 8, ' ', &node).kind(),
+              Status::Kind::kCorruption);
+    EXPECT_LE(node.keys.capacity(), size_t{64} << 10);
+    EXPECT_LE(node.recnos.capacity(), size_t{kPageSize});
+  }
+}
+
 TEST(CdxNodeTest, EntriesWidenWithRecordNumbersAndBinaryKeysKeepZeros) {
   Node node;
   node.attributes = kAttrLeaf | kAttrRoot;

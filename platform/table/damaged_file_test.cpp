@@ -22,6 +22,7 @@
 #include "platform/table/table_file.h"
 #include "platform/table/test_kept_orders.h"
 #include "platform/table/test_orders_check.h"
+#include "platform/table/test_orders_whole.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
@@ -713,6 +714,57 @@ TEST_P(FailedWriteTest, UnlockKeepsTheLockWhenThePendingRecordCannotBeWritten) {
   ASSERT_TRUE(mine->Unlock().ok());                   // now it goes out, then the lock
   ASSERT_TRUE(other->LockRecord(1).value_or(false));
   EXPECT_EQ(other->Get("KONTO").value_or(Value()).AsString(), "1000002");
+}
+
+// A commit whose index pages a full disk refuses after the record went
+// out: the refusal says the record stands in the table and the orders stay
+// marked, and the next open keys the record in every order.
+TEST_P(FailedWriteTest, CommitCutOffInTheIndexSaysWhereTheRecordStands) {
+  const bool ntx = GetParam() == TableEngine::kDbfNtx;
+  const fs::path index = dir_ / (ntx ? "konto.ntx" : "konten.cdx");
+  {
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->CreateIndex({.file = ntx ? index : fs::path(), .tag = "KONTO",
+                                .key_expression = "KONTO"})
+                    .ok());
+    ASSERT_TRUE(a->Close().ok());
+  }
+  const std::vector<fs::path> indexes = ntx ? std::vector<fs::path>{index} : std::vector<fs::path>{};
+  int cut = 0;
+  for (int nth = 1; nth <= 8; ++nth) {
+    SCOPED_TRACE("write " + std::to_string(nth));
+    const std::string konto = "20000" + std::to_string(10 + nth);
+    {
+      auto mine = Open(table_, indexes);
+      ASSERT_NE(mine, nullptr);
+      ASSERT_TRUE(mine->LockRecord(1).value_or(false));
+      ASSERT_TRUE(mine->Put("KONTO", Value(konto)).ok());
+      TableFile::FailNthWrite(nth);
+      const Status s = mine->Unlock();
+      TableFile::FailNthWrite(0);
+      // What the table file holds now, before anything goes out again.
+      Result<std::unique_ptr<DbfFile>> dbf = DbfFile::Open(table_, ShareMode::kReadOnly);
+      ASSERT_TRUE(dbf.ok());
+      std::string record;
+      ASSERT_TRUE((*dbf)->ReadRecord(1, record).ok());
+      const bool stands = record.substr(1, konto.size()) == konto;
+      dbf->reset();
+      (void)mine->Unlock();
+      if (!s.ok() && stands) {
+        ++cut;
+        EXPECT_NE(s.message().find("Satz 1 steht in konten.dbf"), std::string::npos)
+            << s.message();
+      }
+      (void)mine->Close();
+    }
+    Result<std::unique_ptr<WorkArea>> again =
+        WorkArea::Open({table_, "", ShareMode::kExclusive, GetParam(), indexes});
+    ASSERT_TRUE(again.ok()) << again.status().ToString();
+    ExpectOrdersWhole(**again, 1);
+    ASSERT_TRUE((*again)->Close().ok());
+  }
+  EXPECT_GT(cut, 0) << "no write cut the commit off after the record";
 }
 
 TEST_P(FailedWriteTest, AppendFromUndoesTheHalfFilledRecordAndUnlocks) {

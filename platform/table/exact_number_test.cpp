@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, ExactNumberTest,
                          ::testing::Values(TableEngine::kDbfNtx, TableEngine::kFoxCdx));
 
 // What a whole number a field holds gives: its digits in STR() and in an
-// NTX key, the double's eight bytes in a CDX key; written back, its bytes.
+// NTX key while it fits 64 bits, beyond them its double's sixteen digits;
+// the double's eight bytes in a CDX key; written back, its bytes.
 struct WholeCase {
   int width;
   int decimals;
@@ -132,11 +133,16 @@ struct WholeCase {
 };
 constexpr WholeCase kWholeCases[] = {
     {19, 0, "  96814806962330630", "  96814806962330630"},
-    {20, 0, "12345678901234567890", "12345678901234567890"},
+    // 2^63 and more: the double, sixteen digits, as the other programs show it.
+    {20, 0, "12345678901234567890", "12345678901234570000"},
+    {20, 0, " 9223372036854775808", " 9223372036854776000"},
+    {20, 0, " 9223372036854775807", " 9223372036854775807"},
+    {20, 0, "-9223372036854775807", "-9223372036854775807"},
+    {20, 0, "-9223372036854775808", "-9223372036854776000"},
     {16, 0, "9007199254740993", "9007199254740993"},
     {20, 0, "  -93159609738547320", "  -93159609738547320"},
-    {20, 0, "-9999999999999999999", "-9999999999999999999"},
-    {20, 0, "99999999999999999999", "99999999999999999999"},
+    {20, 0, "-9999999999999999999", "********************"},  // -1e19: 21 places
+    {20, 0, "99999999999999999999", "********************"},
     {20, 0, "                    ", "                   0"},
     {5, 0, "  -42", "  -42"},
 };

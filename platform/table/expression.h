@@ -5,7 +5,9 @@
 // 'text', .T. .F.), + - * / %, comparisons = == != <> # < <= > >= $,
 // .AND. .OR. .NOT. !, and the functions UPPER LOWER STR STRZERO DTOS DTOC
 // SUBSTR LEFT RIGHT TRIM RTRIM LTRIM ALLTRIM PADR PADL VAL IIF IF DESCEND
-// DELETED RECNO EMPTY LEN STRTRAN REPLICATE STUFF.
+// DELETED RECNO EMPTY LEN STRTRAN REPLICATE STUFF TRANSFORM.
+// Whole numbers are computed exactly while they fit 64 bits, the rest
+// through the double (platform/base/whole_number.h).
 // Compile refuses an unknown function or field with a message that names it,
 // so a table whose index cannot be evaluated is refused at open, not at the
 // first write. Names are matched ignoring case. Messages are German (1252),
@@ -17,7 +19,8 @@
 // computed number the decimals of the computation (two for / and %) and ten
 // digits before the point, twenty for a value too wide for ten
 // (Expression::Number), of VAL() the layout of the text it read; a width
-// of 0 is ten places; at most 16 significant digits. A computed number
+// of 0 is ten places; an exact whole number's own digits, any other number
+// at most 16 significant digits. A computed number
 // that its double scaled to the decimals shows as a half at 16 digits
 // rounds away from zero (130.1*1.5 is 195.2 at one place). A number too
 // wide, infinite or NaN gives asterisks, as in the runtime (keys only,

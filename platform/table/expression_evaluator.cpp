@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/base/thread_settings.h"
+#include "platform/base/whole_number.h"
 
 namespace plat::table {
 namespace {
@@ -56,12 +57,12 @@ Value Evaluator::Run(const ExprNode& n) {
     case Op::kField: {
       Value v = record_.Field(n.field.slot);
       if (n.field.type == 'M') Hold(n.field.slot, v);
-      return v;
+      return ComputedValue(std::move(v));
     }
     case Op::kNeg: {
       Value a = Run(*n.args[0]);
       if (!a.IsNumeric()) return Fail("- braucht eine Zahl");
-      return Value(-a.AsNumber());
+      return NegateNumber(a);
     }
     case Op::kNot: {
       Value a = Run(*n.args[0]);
@@ -98,7 +99,7 @@ Value Evaluator::Run(const ExprNode& n) {
         if (!Joins(a.AsString().size(), b.AsString().size())) return Fail(BeyondLongest("+"));
         return Value(a.AsString() + b.AsString());
       }
-      if (a.IsNumeric() && b.IsNumeric()) return Value(a.AsNumber() + b.AsNumber());
+      if (a.IsNumeric() && b.IsNumeric()) return AddNumbers(a, b);
       if (a.IsDate() && b.IsNumeric()) return Value(MoveDate(a.AsDate(), b.AsNumber()));
       if (a.IsNumeric() && b.IsDate()) return Value(MoveDate(b.AsDate(), a.AsNumber()));
       return Fail("+ mit unverträglichen Typen");
@@ -111,7 +112,7 @@ Value Evaluator::Run(const ExprNode& n) {
         while (kept > 0 && left[kept - 1] == ' ') --kept;
         return Value(left.substr(0, kept) + b.AsString() + std::string(left.size() - kept, ' '));
       }
-      if (a.IsNumeric() && b.IsNumeric()) return Value(a.AsNumber() - b.AsNumber());
+      if (a.IsNumeric() && b.IsNumeric()) return SubtractNumbers(a, b);
       if (a.IsDate() && b.IsNumeric()) return Value(MoveDate(a.AsDate(), -b.AsNumber()));
       if (a.IsDate() && b.IsDate()) return Value(a.AsDate() - b.AsDate());
       return Fail("- mit unverträglichen Typen");
@@ -119,10 +120,11 @@ Value Evaluator::Run(const ExprNode& n) {
     case Op::kDiv:
     case Op::kMod: {
       if (!a.IsNumeric() || !b.IsNumeric()) return Fail("Rechnung braucht Zahlen");
-      const double x = a.AsNumber(), y = b.AsNumber();
-      if (n.op == Op::kMul) return Value(x * y);
+      if (n.op == Op::kMul) return MultiplyNumbers(a, b);
+      if (n.op == Op::kMod) return RemainderOfNumbers(a, b);
+      const double y = b.AsNumber();
       if (y == 0) return Value(0.0);
-      return Value(n.op == Op::kDiv ? x / y : std::fmod(x, y));
+      return Value(a.AsNumber() / y);
     }
     case Op::kContains:
       if (!a.IsChar() || !b.IsChar()) return Fail("$ braucht Texte");
@@ -138,7 +140,7 @@ Value Evaluator::Compare(Op op, const Value& a, const Value& b) {
     if (op == Op::kExactEq) return Value(a.AsString() == b.AsString());
     c = CompareText(a.AsString(), b.AsString(), CurrentSettings().exact);
   } else if (a.IsNumeric() && b.IsNumeric()) {
-    c = a.AsNumber() < b.AsNumber() ? -1 : (a.AsNumber() > b.AsNumber() ? 1 : 0);
+    c = CompareNumbers(a, b);
   } else if (a.IsDate() && b.IsDate()) {
     c = a.AsDate() < b.AsDate() ? -1 : (a.AsDate() > b.AsDate() ? 1 : 0);
   } else if (a.IsLogical() && b.IsLogical()) {

@@ -58,10 +58,6 @@ class Evaluator {
   Expression::NumberForm FormOf(const ExprNode& n, double value);
   // The decimals node `n`'s number carries for this record.
   int DecimalsOf(const ExprNode& n);
-  Value NeedText(const Value& v, const char* fn) {
-    if (!v.IsChar()) return Fail(std::string(fn) + "() braucht einen Text");
-    return v;
-  }
 
   Value Call(const ExprNode& n);
   // STRTRAN, REPLICATE and STUFF, which take up to five arguments. Where

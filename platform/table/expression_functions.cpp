@@ -12,9 +12,11 @@
 #include <string_view>
 
 #include "platform/base/thread_settings.h"
+#include "platform/base/whole_number.h"
 #include "platform/table/field_codec.h"
 #include "platform/text/case_1252.h"
 #include "platform/text/case_858.h"
+#include "platform/xbase/transform.h"
 
 namespace plat::table {
 namespace {
@@ -66,15 +68,12 @@ std::string StrOf(double n, int width, int decimals) {
   return s;
 }
 
-// STR() of a whole number a field gave (or an integer): its own digits, as
-// the other programs give them beyond a double's sixteen; any other number
-// as StrOf.
-std::string StrOfWhole(const Value& n, int width, int decimals) {
-  const std::optional<StoredNumber> stored = n.Stored();
-  if (!stored || stored->places != 0) return StrOf(n.AsNumber(), width, decimals);
+// STR() of an exact whole number (whole_number.h): its own digits, as the
+// other programs give them beyond a double's sixteen.
+std::string StrOfWhole(int64_t n, int width, int decimals) {
   width = std::clamp(width, 1, static_cast<int>(kMaxNumberText));
   decimals = std::clamp(decimals, 0, width);
-  std::string s = FormatStoredNumber(StoredNumber{.units = stored->units}, width, decimals);
+  std::string s = WholeNumberText(n, width, decimals);
   if (s.empty()) return std::string(static_cast<size_t>(width), '*');
   return s;
 }
@@ -149,9 +148,11 @@ double Val(std::string_view s) {
       break;
     }
   }
-  // strtod reads the same digits to the correctly rounded double.
-  const double v =
-      i > from ? std::strtod(std::string(s.substr(from, i - from)).c_str(), nullptr) : 0;
+  // Whole digits as the other programs read them (whole_number.h); with a
+  // point strtod reads them to the correctly rounded double.
+  const double v = i == from ? 0
+                   : point   ? std::strtod(std::string(s.substr(from, i - from)).c_str(), nullptr)
+                             : ReadWholeDigits(s.substr(from, i - from));
   return negative && v != 0 ? -v : v;
 }
 
@@ -287,10 +288,12 @@ Value Evaluator::Call(const ExprNode& n) {
       // A width of 0 is ten places, never widened: STR(K20D,0) of
       // 66685822398.7117 is ten asterisks.
       if (width == 0) width = kComputedDigits + (decimals > 0 ? decimals + 1 : 0);
+      int64_t whole = 0;
       std::string s =
-          Arithmetic(*n.args[0])
+          args[0].ExactWhole(&whole) ? StrOfWhole(whole, width, decimals)
+          : Arithmetic(*n.args[0])
               ? StrOf(RoundedNearAHalf(args[0].AsNumber(), decimals), width, decimals)
-              : StrOfWhole(args[0], width, decimals);
+              : StrOf(args[0].AsNumber(), width, decimals);
       if (n.fn == Fn::kStrZero && s[0] != '*') {
         const bool negative = s.find('-') != std::string::npos;
         for (char& c : s) {
@@ -344,8 +347,11 @@ Value Evaluator::Call(const ExprNode& n) {
       if (args[0].IsChar()) {
         s = args[0].AsString();
       } else if (args[0].IsNumeric()) {
-        s = LTrim(StrOf(args[0].AsNumber(), 20,
-                        args[0].AsNumber() == std::floor(args[0].AsNumber()) ? 0 : 2));
+        int64_t whole = 0;
+        s = LTrim(args[0].ExactWhole(&whole)
+                      ? StrOfWhole(whole, 20, 0)
+                      : StrOf(args[0].AsNumber(), 20,
+                              args[0].AsNumber() == std::floor(args[0].AsNumber()) ? 0 : 2));
       } else if (args[0].IsDate()) {
         s = Dtoc(args[0].AsDate());
       }
@@ -378,11 +384,14 @@ Value Evaluator::Call(const ExprNode& n) {
         for (char& c : s) c = static_cast<char>(256 - static_cast<unsigned char>(c));
         return Value(s);
       }
-      if (a.IsNumeric()) return Value(-a.AsNumber());
+      if (a.IsNumeric()) return NegateNumber(a);
       if (a.IsDate()) return Value(kDescendDateBase - static_cast<double>(a.AsDate().julian()));
       if (a.IsLogical()) return Value(!a.AsLogical());
       return Fail("DESCEND() eines nicht unterstützten Typs");
     }
+    case Fn::kTransform:
+      if (!args[1].IsChar()) return Fail("TRANSFORM() braucht ein Bild");
+      return Value(xbase::Transform(args[0], args[1].AsString()));
     case Fn::kEmpty:
       return Value(args[0].Empty());
     case Fn::kLen:

@@ -65,6 +65,7 @@ enum class Fn {
   kStrtran,
   kReplicate,
   kStuff,
+  kTransform,
 };
 
 struct ExprNode {

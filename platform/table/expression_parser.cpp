@@ -2,7 +2,9 @@
 // the functions known and their arguments, and what the tree's shape fixes
 // at compile time (the shortest text, the number form, a fixed length).
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -29,6 +31,7 @@ constexpr FnInfo kFunctions[] = {
     {"DESCEND", Fn::kDescend, 1, 1}, {"DELETED", Fn::kDeleted, 0, 0}, {"RECNO", Fn::kRecno, 0, 0},
     {"EMPTY", Fn::kEmpty, 1, 1},     {"LEN", Fn::kLen, 1, 1},         {"STUFF", Fn::kStuff, 4, 4},
     {"STRTRAN", Fn::kStrtran, 2, 5}, {"REPLICATE", Fn::kReplicate, 2, 2},
+    {"TRANSFORM", Fn::kTransform, 2, 2},
 };
 
 // The value of a subtree made of number literals and arithmetic alone, so
@@ -247,6 +250,13 @@ class Parser {
       const std::string_view literal = s_.substr(pos_, end - pos_);
       node->constant = Value(std::strtod(std::string(literal).c_str(), nullptr));
       const size_t point = literal.find('.');
+      // A literal without a point is a whole number, exact while it fits.
+      int64_t whole = 0;
+      if (point == std::string_view::npos &&
+          std::from_chars(literal.data(), literal.data() + literal.size(), whole).ec ==
+              std::errc()) {
+        node->constant = Value(static_cast<long long>(whole));
+      }
       if (point != std::string_view::npos) {
         const size_t after = literal.find('.', point + 1);
         node->literal_decimals = static_cast<int>(
@@ -493,6 +503,16 @@ bool FixedLengthOf(const ExprNode& n) {
         case Fn::kStuff:
           return FixedLengthOf(*n.args[0]) && FixedLengthOf(*n.args[3]) &&
                  ConstantNumber(*n.args[1]) && ConstantNumber(*n.args[2]);
+        case Fn::kTransform: {
+          // A template gives every value its length; without one a text
+          // may be trimmed (@B) and a number takes STR()'s width.
+          const ExprNode& picture = *n.args[1];
+          if (picture.op != Op::kConst || !picture.constant.IsChar()) return false;
+          const std::string& p = picture.constant.AsString();
+          const size_t blank = p.find(' ');
+          const bool functions = !p.empty() && p[0] == '@';
+          return functions ? blank != std::string::npos && blank + 1 < p.size() : !p.empty();
+        }
         case Fn::kRtrim:
         case Fn::kLtrim:
         case Fn::kAlltrim:

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/base/whole_number.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/field_codec.h"
 
 namespace plat::table {
 namespace {
 
-// A whole number a field gave keeps its digits, as the other NTX writers
-// keep them; any other the digits of its double.
+// An exact whole number keeps its digits, as the other NTX writers keep
+// them; any other (2^63 and more among them) the digits of its double
+// (whole_number.h).
 std::string NumberDigits(const Value& number, int width, int decimals) {
-  const std::optional<StoredNumber> stored = number.Stored();
-  if (stored && stored->places == 0) {
-    return FormatStoredNumber(StoredNumber{.units = stored->units}, width, decimals);
-  }
-  return FormatNumber(number.AsNumber(), width, decimals);
+  int64_t whole = 0;
+  if (number.ExactWhole(&whole)) return WholeNumberText(whole, width, decimals);
+  return FormatNumber(ComputedDouble(number), width, decimals);
 }
 
 // The number right-aligned in the key's width, asterisks when it does not
@@ -58,7 +58,7 @@ Result<std::string> Encode(const Value& v, const KeySpec& key_spec, bool pad) {
     return s;
   }
   if (v.IsNumeric()) {
-    if (key_spec.format == IndexFormat::kCdx) return CdxNumericKey(v.AsNumber());
+    if (key_spec.format == IndexFormat::kCdx) return CdxNumericKey(ComputedDouble(v));
     return NumberText(v, key_spec);
   }
   if (v.IsDate()) {

@@ -99,14 +99,38 @@ TEST_P(NtxCreateRefusedTest, EveryFailedWriteLeavesTheOldFile) {
       TableFile::FailNthWrite(n);
       Result<int> made = (*a)->CreateIndex(Descending());
       TableFile::FailNthWrite(0);
-      a->reset();
       if (made.ok()) {
+        a->reset();
         created = true;
         break;
       }
       ++refused;
       ASSERT_TRUE(CreateRefusedBytes(index_) == before_);
       ASSERT_EQ(CreateRefusedNames(dir_.path()), names_);
+      if (open_in_area) {
+        // The area still follows the old file: a change reaches it.
+        ASSERT_EQ((*a)->order_count(), 1);
+        ASSERT_TRUE((*a)->Goto(1).ok());
+        if (GetParam() == ShareMode::kShared) {
+          ASSERT_TRUE((*a)->LockRecord().value_or(false));
+        }
+        ASSERT_TRUE((*a)->Put(1, Value(std::string("0000001"))).ok());
+        ASSERT_TRUE(((GetParam() == ShareMode::kShared) ? (*a)->Unlock() : (*a)->Commit()).ok());
+        ASSERT_TRUE((*a)->Close().ok());
+        Result<std::unique_ptr<IndexOrder>> old = OpenNtx(index_, ShareMode::kShared);
+        ASSERT_TRUE(old.ok()) << old.status().ToString();
+        EXPECT_TRUE((*old)->Locate("0000001", 1).value_or(false)) << "the change missed the order";
+        old->reset();
+        // As it was, for the next round.
+        auto put_back = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kDbfNtx,
+                                        {index_}});
+        ASSERT_TRUE(put_back.ok());
+        ASSERT_TRUE((*put_back)->Goto(1).ok());
+        ASSERT_TRUE((*put_back)->Put(1, Value(std::string("1000001"))).ok());
+        ASSERT_TRUE((*put_back)->Close().ok());
+        before_ = CreateRefusedBytes(index_);
+      }
+      a->reset();
     }
     ASSERT_TRUE(created);
     EXPECT_GT(refused, 0);

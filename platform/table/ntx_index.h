@@ -260,6 +260,8 @@ class NtxIndex final : public IndexOrder {
     return Judged(page, b) ? Status::Ok() : JudgeBounds(offset, page, b);
   }
   Status JudgeBounds(uint32_t offset, Page* page, const Bounds& b);
+  // Whether inner page `p` names each of its children once.
+  bool ChildrenDistinct(const uint8_t* p) const;
   // Before an entry goes in at `at` of inner page `page`: its children from
   // `at` on move one place right, and so do the keys that bound them. Their
   // judgements move with them, so that they are not judged again for a

@@ -174,6 +174,39 @@ Bounds NtxIndex::PathBounds(const std::vector<Frame>& path, size_t level) const 
 
 Status NtxIndex::JudgeBounds(uint32_t offset, Page* page, const Bounds& b) {
   const uint8_t* p = page->data;
+  // The inner page whose child place led here: the one of the two bounds
+  // that names this page there.
+  const Page* parent = nullptr;
+  int child = 0;
+  if (b.high_page != nullptr && Child(b.high_page->data, static_cast<int>(b.high & 0xFFFF)) == offset) {
+    parent = b.high_page;
+    child = static_cast<int>(b.high & 0xFFFF);
+  } else if (b.low_page != nullptr &&
+             Child(b.low_page->data, static_cast<int>(b.low & 0xFFFF) + 1) == offset) {
+    parent = b.low_page;
+    child = static_cast<int>(b.low & 0xFFFF) + 1;
+  }
+  if (parent != nullptr) {
+    // One page, one parent entry: the places beside the one the way took,
+    // or the place it was judged under before, leading to it too, it stands
+    // in two, met twice by every walk and changed through either.
+    const int n = Count(parent->data);
+    bool twice = (child > 0 && Child(parent->data, child - 1) == offset) ||
+                 (child < n && Child(parent->data, child + 1) == offset);
+    const Page* was = page->parent;
+    if (!twice && was != nullptr && (was != parent || page->child != child) &&
+        was->read_stamp == page->parent_stamp) {
+      twice = !IsLeaf(was->data) && page->child <= Count(was->data) &&
+              Child(was->data, page->child) == offset;
+    }
+    if (twice) {
+      return Status::Corruption(file_.path().string() + ": page " + std::to_string(offset) +
+                                " stands under two parent entries");
+    }
+    page->parent = parent;
+    page->parent_stamp = parent->read_stamp;
+    page->child = child;
+  }
   const int n = Count(p);
   const size_t size = static_cast<size_t>(key_size_);
   const uint8_t* outside = nullptr;
@@ -205,6 +238,14 @@ Status NtxIndex::JudgeBounds(uint32_t offset, Page* page, const Bounds& b) {
     return Status::NotSupported(where + " (keys out of sequence)");
   }
   return Status::Corruption(where);
+}
+
+bool NtxIndex::ChildrenDistinct(const uint8_t* p) const {
+  const int n = std::min(Count(p), max_items_);
+  uint32_t children[kPageSize / (ntx::kItemHeader + 1) + 1];
+  for (int i = 0; i <= n; ++i) children[i] = Child(p, i);
+  std::sort(children, children + n + 1);
+  return std::adjacent_find(children, children + n + 1) == children + n + 1;
 }
 
 void NtxIndex::InsertItemAt(uint8_t* p, int i, const uint8_t* item) const {

@@ -35,6 +35,12 @@ struct Page {
   // every page within the bounds its parent gives.
   uint32_t read_stamp = 0;
   uint64_t judged_low = 0, judged_high = 0;
+  // The inner page (as read at parent_stamp) and child place it was last
+  // judged under: a page that another place leads to while that one still
+  // does is damage.
+  const Page* parent = nullptr;
+  uint32_t parent_stamp = 0;
+  int child = 0;
 };
 
 // Cached pages by page number: a lookup is one index, not a hash. Pages
@@ -61,7 +67,7 @@ class PageCache {
     if (i >= slots_.size()) slots_.resize(i + 1 + i / 4, nullptr);
     Page* page = NewPage();
     if (slots_[i] != nullptr) {
-      free_.push_back(slots_[i]);
+      Retire(slots_[i]);
       ++epoch_;
     } else {
       ++count_;
@@ -69,6 +75,7 @@ class PageCache {
     page->dirty = false;
     page->sequence = 0;
     page->bounded = false;
+    page->parent = nullptr;
     slots_[i] = page;
     return page;
   }
@@ -81,14 +88,15 @@ class PageCache {
     page->dirty = false;
     page->sequence = 0;
     page->bounded = false;
+    page->parent = nullptr;
     slots_[i] = page;
     ++count_;
   }
-  void GiveBack(Page* page) { free_.push_back(page); }
+  void GiveBack(Page* page) { Retire(page); }
   void Clear() {
     ++epoch_;
     for (Page*& p : slots_) {
-      if (p != nullptr) free_.push_back(p);
+      if (p != nullptr) Retire(p);
       p = nullptr;
     }
     count_ = 0;
@@ -97,13 +105,19 @@ class PageCache {
     ++epoch_;
     for (Page*& p : slots_) {
       if (p != nullptr && !p->dirty) {
-        free_.push_back(p);
+        Retire(p);
         p = nullptr;
         --count_;
       }
     }
   }
   size_t size() const { return count_; }
+  // A page that leaves the cache: its stamp no longer names what it held,
+  // for the children that noted it as their parent.
+  void Retire(Page* page) {
+    page->read_stamp = 0;
+    free_.push_back(page);
+  }
   // Moves whenever a page found before may have left the cache, so that a
   // page pointer kept since is no longer valid.
   uint64_t epoch() const { return epoch_; }

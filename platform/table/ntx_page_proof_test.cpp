@@ -425,6 +425,12 @@ TEST_P(NtxPageProofTest, RemovalsNeverBorrowFromOrMergeWithADamagedNeighbour) {
       ASSERT_TRUE(a->Close().ok());
       ExpectAsBefore(before);
     }
+    if (c.neighbour == Neighbour::kOnThePath && !refused) {
+      // The leaf under two entries of the root is damage the open sees
+      // already: the order is made anew there, and every change holds.
+      ExpectOrdersWhole(*a, 1);
+      continue;
+    }
     EXPECT_TRUE(refused) << "no removal needed the neighbour";
   }
 }
@@ -942,6 +948,113 @@ TEST_P(NtxPageProofTest, UniqueOrderLooksForTheRecordsOwnEntry) {
   if (mode() == ShareMode::kShared) (void)a->Unlock();
   ASSERT_TRUE(a->Close().ok());
   ExpectAsBefore(before);
+}
+
+// Bent by hand where a walk or a seek may not see it: one leaf that two
+// entries of the root lead to, its keys all equal to both (a run of one
+// key), and a leaf entry that names the record after its own. No walk meets
+// an entry twice, no seek answers "found" on a record whose key is another,
+// and a change is either refused with every file as it was or leaves the
+// order whole.
+enum class NtxBent { kLeafUnderTwoEntries, kEntryNamesAnotherRecord };
+
+struct NtxBentCase {
+  const char* what;
+  NtxBent bent;
+};
+
+constexpr NtxBentCase kNtxBentCases[] = {
+    {"leaf under two entries", NtxBent::kLeafUnderTwoEntries},
+    {"entry names another record", NtxBent::kEntryNamesAnotherRecord},
+};
+
+TEST_P(NtxPageProofTest, PageUnderTwoEntriesOrEntryOfAnotherRecordIsDamage) {
+  const uint32_t seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  for (const NtxBentCase& c : kNtxBentCases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir_ / c.what;
+    fs::create_directories(folder);
+    table_ = folder / "lauf.dbf";
+    index_ = folder / "lauf.ntx";
+    constexpr int kRecords = 600;
+    // Most records under "A", every seventh under a name of its own.
+    const auto name_of = [](int r) { return r % 7 == 0 ? "B" + NtxProofName(r) : std::string("A"); };
+    ASSERT_TRUE(
+        WorkArea::Create(table_, {{"NAME", 'C', kNtxProofNameLength, 0}}, TableEngine::kDbfNtx)
+            .ok());
+    {
+      auto a = WorkArea::Open({table_, "", ShareMode::kExclusive, TableEngine::kDbfNtx, {}});
+      ASSERT_TRUE(a.ok());
+      for (int r = 1; r <= kRecords; ++r) {
+        ASSERT_TRUE((*a)->AppendBlank().ok());
+        ASSERT_TRUE((*a)->Put("NAME", Value(name_of(r))).ok());
+      }
+      ASSERT_TRUE((*a)->CreateIndex({.file = index_, .key_expression = "NAME"}).ok());
+      ASSERT_TRUE((*a)->Close().ok());
+    }
+    std::string b = NtxProofBytes(index_);
+    root_ = ProofGet32(b, ntx::kOffRoot);
+    const ProofPage root{b, root_};
+    ASSERT_GE(root.count(), 4);
+    std::string sought;
+    RecNo named = 0;
+    if (c.bent == NtxBent::kLeafUnderTwoEntries) {
+      ProofPut32(b, root.item(2), root.child(1));
+    } else {
+      // An entry of a leaf of the "B" names, drawn, names the next record.
+      const ProofPage leaf{b, root.child(root.count())};
+      const int i = static_cast<int>(rng() % static_cast<uint32_t>(leaf.count() - 1));
+      named = leaf.recno(i);
+      sought = b.substr(leaf.item(i) + ntx::kItemHeader, kNtxProofNameLength);
+      ProofPut32(b, leaf.item(i) + 4, named + 1);
+    }
+    ProofBumpCounter(b);
+    ProofWrite(index_, b);
+
+    auto a = Open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->SetOrder(1).ok());
+    // A walk from the top meets each entry once at most (the bent entry
+    // of the second case names a record that has its own as well).
+    std::vector<int> met(kRecords + 1, 0);
+    Status walked = a->GoTop();
+    for (int steps = 0; walked.ok() && !a->eof() && steps <= 2 * kRecords; ++steps) {
+      if (++met[a->recno()] > 1 && c.bent == NtxBent::kLeafUnderTwoEntries) {
+        ADD_FAILURE() << "record " << a->recno() << " met twice";
+      }
+      walked = a->Skip(1);
+    }
+    if (c.bent == NtxBent::kEntryNamesAnotherRecord) {
+      Result<bool> found = a->Seek(Value(sought));
+      if (found.ok() && *found) {
+        EXPECT_EQ(a->Get("NAME")->AsString(), sought) << "found on record " << a->recno();
+      }
+      EXPECT_FALSE(found.ok() && *found && a->recno() == named + 1)
+          << "a seek answered found on a record under another key";
+    }
+    // Records of the run change their key one by one: refused with every
+    // file as it was, or done with the order whole.
+    for (int r = 3; r <= kRecords; r += 97) {
+      ASSERT_TRUE(a->Goto(static_cast<RecNo>(r)).ok());
+      if (mode() == ShareMode::kShared) {
+        ASSERT_TRUE(a->LockRecord().value_or(false));
+      }
+      const std::vector<std::string> before = AllBytes();
+      Status s = a->Put("NAME", Value("C" + NtxProofName(r)));
+      if (s.ok()) s = Write(*a);
+      if (mode() == ShareMode::kShared) (void)a->Unlock();
+      if (!s.ok()) {
+        EXPECT_NE(s.message().find(index_.string()), std::string::npos) << s.message();
+        ExpectAsBefore(before);
+        break;
+      }
+      if (a->KeptOrders().empty()) ExpectOrdersWhole(*a, 1);
+    }
+    ASSERT_TRUE(a->Close().ok());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NtxPageProofTest,

@@ -313,6 +313,11 @@ Status NtxIndex::CheckRemove() {
     const int pn = Count(pp);
     const int j = path[level - 1].idx;
     if (j > pn || Child(pp, j) != node_offset) return Corrupt("tree path changed under a change");
+    // A merge or a loan moves entries between children the parent tells
+    // apart: one page under two of its entries would take them twice.
+    if (!ChildrenDistinct(pp)) {
+      return Corrupt("page " + std::to_string(path[level - 1].page) + " names one child twice");
+    }
     const Bounds parent_bounds = PathBounds(path, static_cast<size_t>(level - 1));
     // A page that lends a key hands over its child beside it; a merged one
     // all of its children.

@@ -161,6 +161,10 @@ class TableOrders {
 
   // The key of the record in `order`; nullopt when FOR excludes it.
   Result<std::optional<std::string>> KeyOf(const Order& order, const RecordView& record) const;
+  // Whether the record, where a seek found an entry that begins with
+  // `sought`, makes here a key that begins with it too: else the order
+  // names the record under a key that is not its own.
+  Result<bool> KeyBegins(const Order& order, const RecordView& record, std::string_view sought);
 
   // Every order's keys of record `recno` before and after a change, made
   // before anything is written, so that a key that cannot be made refuses
@@ -447,6 +451,7 @@ class TableOrders {
   // Keys of that record, which needs them no more.
   mutable Change added_;
   std::string added_record_;
+  std::string landed_key_;  // KeyBegins's key, kept from seek to seek
   // CheckAppend's keys in the orders it names.
   Change appending_;
   Change proving_;  // scratch of ProveAppend

@@ -283,9 +283,16 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   if (engine_ == TableEngine::kDbfNtx) {
     std::filesystem::path file = options.file;
     if (file.extension().empty()) file += ".ntx";
-    // A file this area has open is replaced: drop our handle first.
+    // A file this area has open is replaced: drop our handle first. A
+    // refused creation leaves the old file, which the area then follows
+    // again in its old place, so that its changes still reach it.
+    std::optional<size_t> replaced;
+    std::vector<Place> places_before;
     for (size_t i = 0; i < orders_.size(); ++i) {
       if (orders_[i].file == file) {
+        std::erase(marked_, orders_[i].index);  // no pointer to the handle stays
+        replaced = i;
+        places_before = places_;
         ntx_.erase(std::remove_if(ntx_.begin(), ntx_.end(),
                                   [&](const auto& p) { return p.get() == Own(orders_[i]); }),
                    ntx_.end());
@@ -293,6 +300,18 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
         break;
       }
     }
+    const auto follow_again = [&](Status why) -> Status {
+      if (!replaced) return why;
+      Result<std::unique_ptr<IndexOrder>> again = OpenNtx(file, mode_);
+      if (!again.ok()) return why;
+      Result<Order> prepared = Prepare(again->get(), file);
+      if (!prepared.ok()) return why;
+      orders_.insert(orders_.begin() + static_cast<long>(*replaced), std::move(*prepared));
+      places_ = std::move(places_before);
+      ntx_.push_back(std::move(*again));
+      proven_all_ = false;
+      return why;
+    };
     NtxCreateOptions o;
     o.key_expression = options.key_expression;
     o.for_expression = options.for_expression;
@@ -303,7 +322,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
     o.key_type = key_spec->type;
     o.german = german;
     Result<std::unique_ptr<IndexOrder>> ntx = CreateNtxFlat(file, o, std::move(*entries));
-    if (!ntx.ok()) return ntx.status();
+    if (!ntx.ok()) return follow_again(ntx.status());
     if (mode_ != ShareMode::kExclusive) {
       ntx->reset();
       ntx = OpenNtx(file, mode_);

@@ -35,12 +35,13 @@ UpperRule RuleOf(CodePage page) {
   return rule;
 }
 
-const UpperRule& UpperTable(bool ansi) {
-  // UPPER() as the expressions make it (GermanUpper).
-  static const UpperRule rule_1252 = RuleOf(CodePage::k1252);
-  static const UpperRule rule_858 = RuleOf(CodePage::k850);
-  return ansi ? rule_1252 : rule_858;
-}
+// Made before main: a key made or compared per record asks for one, and a
+// static of the function would be looked at each time. UPPER() as the
+// expressions make it (GermanUpper).
+const UpperRule kRule1252 = RuleOf(CodePage::k1252);
+const UpperRule kRule858 = RuleOf(CodePage::k850);
+
+const UpperRule& UpperTable(bool ansi) { return ansi ? kRule1252 : kRule858; }
 
 constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
 
@@ -112,6 +113,40 @@ Result<std::optional<std::string>> TableOrders::KeyOf(const Order& order,
   if (!in.ok()) return in.status();
   if (!*in) return std::optional<std::string>();
   return std::optional<std::string>(std::move(key));
+}
+
+Result<bool> TableOrders::KeyBegins(const Order& order, const RecordView& record,
+                                    std::string_view sought) {
+  // A field or its upper case is its own key: compared in place, eight
+  // bytes at a time where they are ASCII, without making the key.
+  if (order.direct && DirectKey(*order.direct, order.key_spec, dbf_.header(), record.bytes())) {
+    const FieldDescriptor& f = dbf_.header().fields[order.direct->slot];
+    const size_t n = sought.size();
+    if (n <= static_cast<size_t>(f.length) && n <= static_cast<size_t>(order.key_spec.length)) {
+      const char* from = record.bytes().data() + f.offset;
+      if (!order.direct->upper) return std::memcmp(from, sought.data(), n) == 0;
+      const UpperRule& upper = UpperTable(order.direct->ansi);
+      size_t i = 0;
+      if (upper.ascii && n >= 8) {
+        // The last eight bytes overlap the words before them.
+        const auto same = [&](size_t at) {
+          uint64_t w, k;
+          std::memcpy(&w, from + at, 8);
+          std::memcpy(&k, sought.data() + at, 8);
+          return (w & kEveryByte * 0x80) == 0 && UpperAsciiWord(w) == k;
+        };
+        while (i + 8 <= n && same(i)) i += 8;
+        if (i + 8 > n && (i == n || same(n - 8))) return true;
+      }
+      for (; i < n; ++i) {
+        if (upper.table[static_cast<unsigned char>(from[i])] != sought[i]) return false;
+      }
+      return true;
+    }
+  }
+  Result<bool> in = KeyInto(order, record, &landed_key_, false);
+  if (!in.ok()) return in.status();
+  return landed_key_.compare(0, sought.size(), sought) == 0;
 }
 
 Result<bool> TableOrders::KeyInto(const Order& order, const RecordView& record, std::string* out,

@@ -57,12 +57,31 @@ std::string FieldText(const FieldDescriptor& f, const Value& v, TextFormat forma
   }
 }
 
+// An optional minus, digits, and a point followed by digits.
+bool IsPlainNumberText(std::string_view t) {
+  size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+  size_t digits = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++digits;
+  if (i < t.size() && t[i] == '.') {
+    const size_t point = i++;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++digits;
+    if (i == point + 1) return false;
+  }
+  return digits > 0 && i == t.size();
+}
+
 // Field bytes from the text of a line.
 Result<Value> ParseField(const FieldDescriptor& f, const std::string& raw) {
   const std::string t = TransferTrim(raw);
   switch (f.type) {
     case 'N':
     case 'F':
+      // A plain number that fits the field keeps its digits, as the field
+      // itself would give them: twenty digits are more than a double holds.
+      if (t.size() <= static_cast<size_t>(f.length) && IsPlainNumberText(t)) {
+        return DecodeField(f, std::string(static_cast<size_t>(f.length) - t.size(), ' ') + t);
+      }
+      return Value(t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr));
     case 'I':
     case 'B':
     case 'Y':

@@ -263,6 +263,15 @@ Status WorkArea::WriteRecord(const TableOrders::Change& change, bool carry_marks
   dirty_ = false;
   new_record_ = false;
   order_positioned_ = false;
+  if (s.kind() == Status::Kind::kIoError) {
+    // A write the disk refused after the record went out: said so, since
+    // the orders it missed keep their marks, and every open refuses them
+    // until one rebuilds them.
+    return Status::IoError(s.message() + "; Satz " + std::to_string(recno_) + " steht in " +
+                           path().filename().string() +
+                           ", die Indexe bleiben markiert, bis das nächste Öffnen sie "
+                           "neu aufbaut");
+  }
   return s;
 }
 

@@ -406,6 +406,21 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   s = Load(r->recno);
   if (!s.ok()) return s;
   found_ = r->found;  // the order's own answer for the record it found
+  if (found_) {
+    // The record found must make the key it was found under, or the order
+    // names it under another: damaged, or keys not made here.
+    const RecordView landed(header(), record_, memo_.get(), recno_);
+    // A key that cannot be made here tells nothing either way.
+    Result<bool> own = orders_->KeyBegins(*order, landed, *bytes);
+    if (own.ok() && !*own) {
+      found_ = false;
+      (void)LoadEof();
+      return RefusedRead(Status::Corruption("Satz " + std::to_string(r->recno) + " von " +
+                                            path().filename().string() +
+                                            " steht unter einem anderen Schlüssel als dem hier "
+                                            "gebildeten"));
+    }
+  }
   // Without filter and scope, a record not hidden as deleted is the answer.
   const bool plain = !filter_ && !scope_top_ && !scope_bottom_ &&
                      !(settings.deleted_hidden && deleted());

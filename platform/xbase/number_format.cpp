@@ -1,9 +1,12 @@
 #include "platform/xbase/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+#include "platform/base/whole_number.h"
 
 namespace plat::xbase {
 namespace {
@@ -109,6 +112,27 @@ std::string Str(double n, int len, int decimals) {
   if (used > static_cast<size_t>(len)) return std::string(len, '*');
   LimitSignificantDigits(buf, used, r);
   return std::string(len - used, ' ') + std::string(buf, used);
+}
+
+std::string Str(const Value& n) {
+  int64_t whole = 0;
+  if (!n.ExactWhole(&whole)) return Str(ComputedDouble(n));
+  return Str(n, kDefaultWidth, 0);
+}
+
+std::string Str(const Value& n, int len, int decimals) {
+  int64_t whole = 0;
+  if (!n.ExactWhole(&whole)) return Str(ComputedDouble(n), len, decimals);
+  if (len <= 0) return std::string();
+  std::string s = WholeNumberText(whole, len, std::max(decimals, 0));
+  if (s.empty()) return std::string(static_cast<size_t>(len), '*');
+  return s;
+}
+
+Value Round(const Value& n, int decimals) {
+  int64_t whole = 0;
+  if (decimals >= 0 && n.ExactWhole(&whole)) return n;
+  return Value(Round(ComputedDouble(n), decimals));
 }
 
 std::string StrZero(double n, int len, int decimals) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/value.h"
+
 namespace plat::xbase {
 
 // Rounds to `decimals` places (negative: to tens, hundreds, ...), half away
@@ -28,6 +30,15 @@ std::string Str(double n);
 // (default 0), rounded. A number that does not fit gives `len` asterisks.
 std::string Str(double n, int len);
 std::string Str(double n, int len, int decimals);
+
+// The same of a value: an exact whole number (platform/base/whole_number.h)
+// with its own digits, beyond the sixteen of a double; any other number as
+// its double.
+std::string Str(const Value& n);
+std::string Str(const Value& n, int len, int decimals = 0);
+// ROUND() of a value: an exact whole number at 0 or more places is itself,
+// exact; any other number as Round of its double.
+Value Round(const Value& n, int decimals);
 
 // At most 16 significant digits, correctly rounded, and zeros after them,
 // as every xBase program writes a number: a double holds no more, and its

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/base/whole_number.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
@@ -62,8 +63,9 @@ std::string SwapSeparators(std::string s) {
   return s;
 }
 
-std::string NumberWithoutMask(double n, const Functions& f) {
-  std::string s = Str(n);
+std::string NumberWithoutMask(const Value& v, const Functions& f) {
+  const double n = ComputedDouble(v);
+  std::string s = Str(v);
   if (f.zero_blank && Round(n, 2) == 0.0) return std::string(s.size(), ' ');
   if (f.european) s = SwapSeparators(s);
   if (f.left_align) s = LeftAligned(s);
@@ -133,17 +135,39 @@ NumberLayout LayoutOf(std::string_view mask) {
   return layout;
 }
 
-void NumberWithMask(double n, const Functions& f, std::string_view mask, const NumberLayout& layout,
-                    std::string& out) {
+// The digits of an exact whole number (whole_number.h), in `buf`: its own,
+// beyond the sixteen of a double.
+void WholeDigits(int64_t n, char (&buf)[400], Digits* d) {
+  uint64_t u = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  d->integer = std::string_view(p, static_cast<size_t>(end - p));
+  d->fraction = {};  // the template's places are filled with zeros
+}
+
+void NumberWithMask(const Value& value, const Functions& f, std::string_view mask,
+                    const NumberLayout& layout, std::string& out) {
   const size_t point = layout.point;
   const int int_slots = layout.int_slots;
   const int frac_slots = layout.frac_slots;
-  const double r = std::isfinite(n) ? Round(n, frac_slots) : n;
-  const bool negative = r < 0;
-
   char buf[400];
   Digits digits;
-  bool overflow = !std::isfinite(r) || !FixedDigits(std::fabs(r), frac_slots, buf, &digits);
+  int64_t whole = 0;
+  const bool exact = value.ExactWhole(&whole);
+  const double n = ComputedDouble(value);
+  const double r = exact || !std::isfinite(n) ? n : Round(n, frac_slots);
+  const bool negative = exact ? whole < 0 : r < 0;
+  const bool zero = exact ? whole == 0 : r == 0.0;
+  bool overflow = false;
+  if (exact) {
+    WholeDigits(whole, buf, &digits);
+  } else {
+    overflow = !std::isfinite(r) || !FixedDigits(std::fabs(r), frac_slots, buf, &digits);
+  }
   if (!overflow) {
     if (digits.integer == "0" && int_slots == 0) digits.integer = {};
     overflow = static_cast<int>(digits.integer.size()) > int_slots;
@@ -195,7 +219,7 @@ void NumberWithMask(double n, const Functions& f, std::string_view mask, const N
     if (sign_place < 0) return Asterisks(mask, decimal_mark, out);  // no room for the sign
     o[sign_place] = '-';
   }
-  if (f.zero_blank && r == 0.0) {
+  if (f.zero_blank && zero) {
     out.assign(out.size(), ' ');
   } else if (f.left_align) {
     out = LeftAligned(out);
@@ -253,9 +277,9 @@ void FormatValue(const Value& value, const Functions& f, std::string_view mask,
       return;
     case 'N':
       if (mask.empty()) {
-        out = NumberWithoutMask(value.AsNumber(), f);
+        out = NumberWithoutMask(value, f);
       } else {
-        NumberWithMask(value.AsNumber(), f, mask, layout, out);
+        NumberWithMask(value, f, mask, layout, out);
       }
       return;
     case 'D':

@@ -11,6 +11,45 @@
 namespace plat::xbase {
 namespace {
 
+// Whole numbers keep their digits beyond a double's sixteen while they fit
+// 64 bits, in TRANSFORM() and STR() alike; beyond, and with decimals, the
+// double's sixteen digits.
+TEST(TransformTest, WholeNumbersKeepTheirDigits) {
+  struct Case {
+    Value n;
+    const char* picture;
+    const char* transformed;
+    const char* str20;  // STR(n, 20)
+  };
+  const Case kCases[] = {
+      {Value(9223372036854775807LL), "@Z 99999999999999999999", " 9223372036854775807",
+       " 9223372036854775807"},
+      {Value(-999999999999999998LL), "99999999999999999999", " -999999999999999998",
+       " -999999999999999998"},
+      {Value(-812169493861181972LL), "@E 9,999,999,999,999,999,999,999",
+       "     -812.169.493.861.181.972", " -812169493861181972"},
+      {Value(0LL), "@Z 99999999999999999999", "                    ",
+       "                   0"},
+      {Value(1234567890123456789LL), "9999999999999999999.99", "1234567890123456789.00",
+       " 1234567890123456789"},
+      {Value(1234567890123456789LL), "999999999999999999", "******************",
+       " 1234567890123456789"},
+      // A double stays a double: sixteen digits.
+      {Value(96814806962330630.0), "99999999999999999999", "   96814806962330620",
+       "   96814806962330620"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.transformed);
+    EXPECT_EQ(Transform(c.n, c.picture), c.transformed);
+    EXPECT_EQ(Str(c.n, 20), c.str20);
+  }
+  EXPECT_EQ(Round(Value(-999999999999999999LL), 0).AsNumber(), -999999999999999999.0);
+  int64_t whole = 0;
+  EXPECT_TRUE(Round(Value(-999999999999999999LL), 0).ExactWhole(&whole));
+  EXPECT_EQ(whole, -999999999999999999LL);
+  EXPECT_EQ(Str(Value(123456789012LL)), "**********") << "ten places without a width";
+}
+
 TEST(TransformTest, Numbers) {
   struct Case {
     double n;

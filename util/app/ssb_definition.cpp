@@ -273,6 +273,41 @@ void JUV_SSB_Definition_JUVGetDialog::Standard_Uebernehmen() {
 }
 
 bool JUV_SSB_Definition_JUVGetDialog::Datensatz_Speichern() {
+  if (!WriteLayout()) return false;
+  gui::PostAppEvent(gui::kEventClose, {}, {}, this);
+  return true;
+}
+
+void JUV_SSB_Definition_JUVGetDialog::MarkSaved() {
+  const MainWindowConfig& config = oMainWindow();
+  saved_ = {
+      {Box(1), Box(2), Box(3)},
+      aSSB_AktBelegung,
+      {config.lSchnellStartButtons, config.lSchnellStartDefault, config.lSchnellStartIndividuell}};
+}
+
+bool JUV_SSB_Definition_JUVGetDialog::Modified() const {
+  return std::array<bool, 3>{Box(1), Box(2), Box(3)} != saved_.boxes ||
+         aSSB_AktBelegung != saved_.slots;
+}
+
+bool JUV_SSB_Definition_JUVGetDialog::MayClose() {
+  if (!Modified()) return true;
+  const int key =
+      MELDUNG({.lines = {"Die Schnellstartbuttons wurden geändert.", "Änderungen speichern?"},
+               .buttons = {{10, "~Ja"}, {13, "~Nein"}, {27, "~Abbruch"}},
+               .picture = kPictureQuestion});
+  if (key == 10) return WriteLayout();
+  if (key != 13) return false;
+  // Left unsaved: the bar of this session stays as it was.
+  MainWindowConfig& config = oMainWindow();
+  config.lSchnellStartButtons = saved_.flags[0];
+  config.lSchnellStartDefault = saved_.flags[1];
+  config.lSchnellStartIndividuell = saved_.flags[2];
+  return true;
+}
+
+bool JUV_SSB_Definition_JUVGetDialog::WriteLayout() {
   const std::string path = LocalParameterFilePath();
   const std::vector<std::string> lines = MergeQuickStartLines(
       ReadParameterFileLines(path), {Box(1), Box(2), Box(3)}, aSSB_AktBelegung);
@@ -288,7 +323,7 @@ bool JUV_SSB_Definition_JUVGetDialog::Datensatz_Speichern() {
   MELDUNG({.lines = {"Die Einstellungen wurden gespeichert, sind aber erst",
                      "nach dem Neustart des Programm aktiv!"},
            .picture = kPictureInformation});
-  gui::PostAppEvent(gui::kEventClose, {}, {}, this);
+  MarkSaved();
   return true;
 }
 
@@ -363,6 +398,7 @@ void JUV_SchnellstartButtons() {
   } release;
 
   form->Fill_Cargo();
+  form->MarkSaved();
   form->Show();
   form->ToFront();
   // The first box, not "Speichern": a Space typed first must not save.

@@ -48,6 +48,13 @@ class JUV_SSB_Definition_JUVGetDialog : public JUVDialog {
   void Standard_Uebernehmen();
   // Writes the quick-start keys and closes; true when written.
   bool Datensatz_Speichern();
+  // The boxes and slots as they were at the start or the last save.
+  void MarkSaved();
+  bool Modified() const;
+  // Closing with changes asks to save them: "~Ja" saves (and stays when
+  // that fails), "~Nein" leaves them and puts the main window's flags back,
+  // "~Abbruch" stays.
+  bool MayClose() override;
 
   // The slot's button, when its place lies in the grid shown.
   void Set_SchnellstartButton(int slot, const ButtonPicture& caption, const std::string& tip);
@@ -66,6 +73,15 @@ class JUV_SSB_Definition_JUVGetDialog : public JUVDialog {
   bool Box(int field) const;
   void SetBox(int field, bool on);
   void ShowSlots();
+  // Writes the quick-start keys; true when written.
+  bool WriteLayout();
+
+  struct Saved {
+    std::array<bool, 3> boxes{};
+    LayoutAssignments slots{};
+    std::array<bool, 3> flags{};  // the main window's three flags
+  };
+  Saved saved_{};
 
   int width_;  // nFensterBreite, design pixels
   int y_;      // yStartPos, design pixels

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,66 @@ TEST_F(SsbDefinitionTest, RefusedWriteKeepsTheDialogAndTheFile) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Datei konnte nicht geschrieben werden:");
   EXPECT_NE(lines[1].find("JUV_UTIL.INI"), std::string::npos);
+}
+
+// Esc with changes asks first: "~Abbruch" stays, "~Nein" closes and puts
+// the main window's flags back, "~Ja" saves and closes. Without changes, or
+// after a change undone, Esc closes at once.
+TEST_F(SsbDefinitionTest, EscWithChangesAsksToSaveThem) {
+  struct Case {
+    const char* name;
+    bool change;
+    std::vector<int> answers;  // to the question, in turn
+    bool asked;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"no change", false, {}, false, false},
+      {"abort, then no", true, {27, 13}, true, false},
+      {"yes", true, {10, 13}, true, true},  // the second: the saved notice
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Host(kIni));
+    oMainWindow().lSchnellStartButtons = true;
+    oMainWindow().lSchnellStartDefault = true;
+    oMainWindow().lSchnellStartIndividuell = false;
+    MakeMainWindow(1024);
+    const size_t shown_before = responder_.shown().size();
+    for (int answer : c.answers) responder_.AnswerKey(answer);
+    bool open_after_abort = false;
+    WhenOpen<Form>(kRow, [&](Form& form) {
+      if (c.change) Click(form, 3, true);
+      const auto esc = [&] {
+        plat::gui::PostAppEvent(plat::gui::kEventKeyboard, plat::gui::kKeyEsc, {}, &form);
+        for (int n = 0; n < 20 && form.created(); ++n) plat::gui::Dispatch(plat::gui::AppEvent(1));
+      };
+      esc();
+      if (c.answers.size() > 1 && c.answers[0] == 27) {
+        open_after_abort = form.created();
+        EXPECT_TRUE(oMainWindow().lSchnellStartIndividuell);
+        esc();
+      }
+      if (form.created()) Close(form);
+    });
+    JUV_SchnellstartButtons();
+    std::vector<std::string> firsts;
+    for (size_t i = shown_before; i < responder_.shown().size(); ++i) {
+      firsts.push_back(responder_.shown()[i].lines.at(0));
+    }
+    const bool asked = std::find(firsts.begin(), firsts.end(),
+                                 "Die Schnellstartbuttons wurden geändert.") != firsts.end();
+    EXPECT_EQ(asked, c.asked);
+    if (c.answers.size() > 1 && c.answers[0] == 27) {
+      EXPECT_TRUE(open_after_abort);
+    }
+    EXPECT_EQ(std::filesystem::exists(Host(kIni)), c.saved);
+    // Saved, the flags are the new ones; left, the old ones.
+    EXPECT_EQ(oMainWindow().lSchnellStartIndividuell, c.saved);
+    EXPECT_EQ(oMainWindow().lSchnellStartDefault, !c.saved);
+    EXPECT_EQ(responder_.pending(), 0u);
+    main_->Destroy();
+  }
 }
 
 TEST_F(SsbDefinitionTest, PictureButtonsConfigureOnlyTheOwnLayout) {

@@ -48,6 +48,13 @@ std::string TypeInto(QpGet& field, std::string_view label, std::string_view valu
   } else {
     buffer.clear = true;  // the first character replaces the old text
     for (const char c : value) {
+      // Past the last position a typed character would go to the next
+      // field: the value is more than this one holds.
+      if (buffer.type_out()) {
+        return "das Feld \"" + std::string(label) + "\" nimmt \"" + std::string(value) +
+               "\" nicht an: länger als das Feld (" + std::to_string(buffer.buffer().size()) +
+               " Zeichen)";
+      }
       const InvisibleGet::Typed typed =
           plat::gui::InsertMode() ? buffer.Insert(c) : buffer.Overstrike(c);
       if (typed != InvisibleGet::Typed::kTaken) {
@@ -91,6 +98,11 @@ std::string FormDriver::Field(std::string_view label, std::string_view value) {
     for (size_t j = i + 1; j < all.size(); ++j) {
       if (auto* field = dynamic_cast<QpGet*>(all[j])) return TypeInto(*field, label, value);
       if (auto* edit = dynamic_cast<plat::gui::LineEdit*>(all[j])) {
+        if (edit->buffer_length > 0 && static_cast<int>(value.size()) > edit->buffer_length) {
+          return "das Feld \"" + std::string(label) + "\" nimmt \"" + std::string(value) +
+                 "\" nicht an: länger als das Feld (" + std::to_string(edit->buffer_length) +
+                 " Zeichen)";
+        }
         edit->SetText(value);
         edit->SetChanged(true);
         (void)edit->GetData();  // into the field's variable, as leaving it does

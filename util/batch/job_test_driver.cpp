@@ -45,6 +45,7 @@
 #include "platform/report/pdf_engine.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/date_format.h"
+#include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
 #include "util/batch/batch_job.h"
@@ -152,6 +153,60 @@ class LogWatch {
   std::string pending_;  // entries observed since the last take
   bool marked_ = false;
 };
+
+// Why a text answer does not fit the one-value box's field of `initial`'s
+// type and `picture`, as the field would take it typed; empty when it fits.
+// A date is checked by the box itself (it refuses a date that is none).
+std::string RefusedByField(const plat::Value& initial, const std::optional<std::string>& picture,
+                           std::string_view text) {
+  if (initial.IsNumeric()) {
+    // Digits, one decimal point, a leading minus, blanks around: what a
+    // number field takes. Nothing is read past a character it does not take.
+    std::string_view t = text;
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (!t.empty() && t.front() == '-') t.remove_prefix(1);
+    bool digit = false;
+    bool point = false;
+    for (const char c : t) {
+      if (c >= '0' && c <= '9') {
+        digit = true;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        return "das Zahlenfeld nimmt \"" + std::string(text) + "\" nicht an";
+      }
+    }
+    return digit || text.find_first_not_of(' ') == std::string_view::npos
+               ? std::string()
+               : "das Zahlenfeld nimmt \"" + std::string(text) + "\" nicht an";
+  }
+  if (!initial.IsChar()) return "";
+  plat::Value typed = initial;
+  InvisibleGet field({.get = [&typed] { return typed; },
+                      .set = [&typed](const plat::Value& v) { typed = v; }},
+                     {}, picture);
+  field.SetFocus();
+  field.Home();
+  field.clear = true;
+  for (const char c : text) {
+    if (field.type_out()) {
+      return "\"" + std::string(text) + "\" ist länger als das Feld (" +
+             std::to_string(field.buffer().size()) + " Zeichen)";
+    }
+    if (field.Overstrike(c) != InvisibleGet::Typed::kTaken) {
+      return "das Feld nimmt \"" + std::string(text) + "\" nicht an";
+    }
+  }
+  return "";
+}
+
+// Whether a date answer is one: blank (the empty date, its separators
+// allowed) or a date that exists, as the date field takes it.
+bool IsDateAnswer(std::string_view text) {
+  if (text.find_first_not_of(" ./-") == std::string_view::npos) return true;
+  return !IsBadDateText(text) && !plat::xbase::Ctod(text).empty();
+}
 
 // ---------------------------------------------------------------------------
 // The responder that answers from the script and writes the protocol.
@@ -293,6 +348,11 @@ class ScriptResponder : public Responder {
     if (step->kind != ScriptStep::Kind::kText)
       Fault(*step, "ein Eingabefeld braucht text oder cancel");
     Answer(args.masked ? "***" : "text " + step->text);
+    if (args.length > 0 && static_cast<int>(step->text.size()) > args.length) {
+      Fault(*step, std::string(args.masked ? "die Eingabe" : "\"" + step->text + "\"") +
+                       " ist länger als das Feld (" + std::to_string(args.length) +
+                       " Zeichen)");
+    }
     return step->text;
   }
 
@@ -324,14 +384,20 @@ class ScriptResponder : public Responder {
         return {step->key, args.xInputVar};
       case ScriptStep::Kind::kText: {
         Answer("text " + step->text);
-        if (args.xInputVar.IsDate() && IsBadDateText(step->text)) {
+        if (args.xInputVar.IsDate() && !IsDateAnswer(step->text)) {
           // Checked as typed into the field: refused, and the box waits
           // for the next answer.
           ShowBadDate(step->text);
           return CdInput(args);
         }
+        // A character the field does not take, or more than it holds, is
+        // a script fault, as in a window's field.
+        if (const std::string refused = RefusedByField(args.xInputVar, args.picture, step->text);
+            !refused.empty()) {
+          Fault(*step, refused);
+        }
         plat::Value value(step->text);
-        if (args.xInputVar.IsNumeric()) value = plat::Value(std::atof(step->text.c_str()));
+        if (args.xInputVar.IsNumeric()) value = plat::Value(plat::xbase::Val(step->text));
         if (args.xInputVar.IsDate()) value = plat::Value(plat::xbase::Ctod(step->text));
         return {first, value};
       }

@@ -32,6 +32,7 @@
 #include "platform/os/process.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/date_format.h"
+#include "platform/xbase/number_format.h"
 #include "util/batch/batch_job_test_fixture.h"
 #include "util/batch/testing/file_size_limit.h"
 
@@ -166,6 +167,22 @@ class JobTestDriverTest : public BatchJobTest {
         const plat::Value day = JUV_CD_INPUT(
             {.lines = {"Stichtag eingeben"}, .label = "Stichtag:", .xInputVar = plat::Date()});
         if (day.IsDate()) MELDUNG({.lines = {"Stichtag: " + plat::xbase::Dtoc(day.AsDate())}});
+      } else if (name == "BEISPIEL_ZAHL") {
+        const plat::Value n = JUV_CD_INPUT({.lines = {"Anzahl eingeben"},
+                                            .label = "Anzahl:",
+                                            .xInputVar = plat::Value(0.0),
+                                            .picture = "9999"});
+        if (n.IsNumeric()) MELDUNG({.lines = {"Anzahl: " + plat::xbase::Str(n.AsNumber(), 4)}});
+      } else if (name == "BEISPIEL_KZ") {
+        const plat::Value kz = JUV_CD_INPUT({.lines = {"Kennzeichen eingeben"},
+                                             .label = "Kz:",
+                                             .xInputVar = plat::Value("   "),
+                                             .picture = "@K!"});
+        if (kz.IsChar()) MELDUNG({.lines = {"Kz: " + kz.AsString()}});
+      } else if (name == "BEISPIEL_NAME") {
+        const std::optional<std::string> db =
+            InputBox({.lines = {"Datenbankname:"}, .initial = "", .length = 8});
+        if (db) MELDUNG({.lines = {"Name: " + *db}});
       } else if (name == "BEISPIEL_TON") {
         JUV_SOUND(1);
       } else if (name == "BEISPIEL_FENSTER") {
@@ -467,18 +484,61 @@ TEST_F(JobTestDriverTest, DateAnswersAreCheckedAsTypedInput) {
       {"text 31.02.2022\n13\n", kJobTestScriptFault, ""},
       {"text 31.02.2022\n", kJobTestScriptFault, ""},
       {"text   .  .    \n13\n", kJobTestDone, "LINE Stichtag:   .  .    "},
+      // No date at all is refused as a date that does not exist is, not
+      // taken as the empty date.
+      {"text abc\n13\ntext 28.02.2022\n13\n", kJobTestDone, "LINE Stichtag: 28.02.2022"},
+      {"text 1.1.\n13\ntext 28.02.2022\n13\n", kJobTestDone, "LINE Stichtag: 28.02.2022"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     EXPECT_EQ(Drive("BEISPIEL_DATUM", c.script), c.status) << protocol_;
-    const bool refused = std::string(c.script).find("31.02") != std::string::npos;
-    EXPECT_EQ(ProtocolHas(plat::text::Cp1252ToUtf8("LINE Kein gültiges Datum: 31.02.2022")),
-              refused)
+    const std::string script = c.script;
+    const std::string first = script.substr(5, script.find('\n') - 5);
+    const bool refused =
+        first != "28.02.2022" && first.find_first_of("0123456789abc") != std::string::npos;
+    EXPECT_EQ(ProtocolHas(plat::text::Cp1252ToUtf8("LINE Kein gültiges Datum: " + first)), refused)
         << protocol_;
     if (*c.shown != '\0') {
       EXPECT_TRUE(ProtocolHas(c.shown)) << protocol_;
     } else {
       EXPECT_FALSE(ProtocolHas("LINE Stichtag: ")) << protocol_;
+    }
+  }
+}
+
+// A text answer goes into its field as typed: a character the field does
+// not take, or more than it holds, is a script fault, never cut, turned into
+// 0 or passed on as it stands; what fits is the job's.
+TEST_F(JobTestDriverTest, TextAnswersAreCheckedAsTheFieldTakesThem) {
+  struct Case {
+    const char* job;
+    const char* script;
+    int status;
+    const char* shown;  // a line of the protocol
+  };
+  const Case cases[] = {
+      {"BEISPIEL_ZAHL", "text 12\n13\n", kJobTestDone, "LINE Anzahl:   12"},
+      {"BEISPIEL_ZAHL", "text -3.5\n13\n", kJobTestDone, "LINE Anzahl:   -4"},
+      {"BEISPIEL_ZAHL", "text ABC\n", kJobTestScriptFault,
+       "FAULT Zeile 1: das Zahlenfeld nimmt \"ABC\" nicht an"},
+      {"BEISPIEL_ZAHL", "text 12abc\n", kJobTestScriptFault,
+       "FAULT Zeile 1: das Zahlenfeld nimmt \"12abc\" nicht an"},
+      {"BEISPIEL_ZAHL", "text 1.2.3\n", kJobTestScriptFault, "FAULT Zeile 1: das Zahlenfeld"},
+      {"BEISPIEL_KZ", "text XT9\n13\n", kJobTestDone, "LINE Kz: XT9"},
+      {"BEISPIEL_KZ", "text XT3XT3XT3\n", kJobTestScriptFault,
+       "FAULT Zeile 1: \"XT3XT3XT3\" ist l\xC3\xA4nger als das Feld (3 Zeichen)"},
+      {"BEISPIEL_NAME", "text kunden\n13\n", kJobTestDone, "LINE Name: kunden"},
+      {"BEISPIEL_NAME", "text kunden_2026\n", kJobTestScriptFault,
+       "FAULT Zeile 1: \"kunden_2026\" ist l\xC3\xA4nger als das Feld (8 Zeichen)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " " + c.script);
+    EXPECT_EQ(Drive(c.job, c.script), c.status) << protocol_;
+    EXPECT_TRUE(ProtocolHas(c.shown)) << protocol_;
+    if (c.status != kJobTestDone) {
+      EXPECT_FALSE(ProtocolHas("LINE Anzahl:") || ProtocolHas("LINE Kz:") ||
+                   ProtocolHas("LINE Name:"))
+          << protocol_;
     }
   }
 }

@@ -50,4 +50,17 @@ std::optional<std::string> UndecidedMemoFile(const std::string& dbf) {
   return std::nullopt;
 }
 
+std::optional<std::string> UndecidedTableFile(const std::string& dbf) {
+  const size_t cut = dbf.rfind('\\') + 1;
+  const std::string name = dbf.substr(cut);
+  const std::vector<std::string> variants = JUV_FILESEEK(dbf);
+  if (variants.size() < 2) return std::nullopt;
+  for (const std::string& variant : variants) {
+    if (variant == name) return std::nullopt;
+  }
+  std::string names;
+  for (const std::string& variant : variants) names += (names.empty() ? "" : ", ") + variant;
+  return "Tabelle nicht eindeutig: " + names + " (keine heißt wie " + name + ")";
+}
+
 }  // namespace juv::convert

@@ -1,5 +1,6 @@
 #pragma once
-// Which memo file is a table's, where the folder holds several spellings.
+// Which memo file is a table's, and which DBF, where the folder holds
+// several spellings.
 //
 // The table layer finds a table's memo file regardless of case, and of two
 // spellings neither of which is the table's own name (H11tw2.FPT and
@@ -20,5 +21,10 @@ namespace juv::convert {
 // lower case). Nullopt when the choice is clear or the table has no memos
 // (a header that does not read counts as one with memos of either kind).
 std::optional<std::string> UndecidedMemoFile(const std::string& dbf);
+
+// Why the table file `dbf` (a system path, spelled as registered) is
+// undecided: two or more case variants of it in its folder, none of them
+// spelled as registered. Nullopt when the choice is clear.
+std::optional<std::string> UndecidedTableFile(const std::string& dbf);
 
 }  // namespace juv::convert

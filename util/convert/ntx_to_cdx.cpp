@@ -364,11 +364,12 @@ std::string BuildTarget(table::WorkArea& source, const std::vector<CdxTag>& tags
   const std::vector<std::string> old_files = OldTargetFiles(target_file);
   const std::string& fpt = old_files[0];
   const std::string& cdx = old_files[2];
-  // The old table's memo, CDX and NTX files go aside first, so that a move
-  // that fails can put them back: the old table must never be left with the
-  // new one's memo file, nor the new one with the old one's. An old CDX
-  // goes also when the new table has none. The swap is written down first
-  // (table_swap.h), so a kill on the way is finished or undone later.
+  // The old table's memo, CDX and NTX files go aside, so that nothing of it
+  // stays beside the new one to be read for it; the swap orders the steps
+  // so that the old table is never left with the new one's memo file, nor
+  // the new one with the old one's (table_swap.h). An old CDX goes also
+  // when the new table has none. The swap is written down first, so a kill
+  // on the way is finished or undone later.
   SwapPlan plan{.target_file = target_file};
   for (const std::string& old : old_files) {
     if (plat::os::FileExists(old)) plan.aside.emplace_back(old, AsideName(old));

@@ -16,10 +16,11 @@
 // beside the old one, checked (records, deleted marks, every field's bytes
 // and every record's memos equal to the source: a number keeps its digits
 // and a blank one stays blank) and renamed over it while the old table is
-// held EXCLUSIVE; the old target's memo files of either kind, CDX and NTX
-// files go aside meanwhile and are removed once the new files are in place.
-// Each swap is written down first (table_swap.h); a run first finishes or
-// undoes any swap a kill interrupted.
+// held EXCLUSIVE, in an order that leaves whichever DBF stands with its own
+// files (table_swap.h); the old target's memo files of either kind, CDX and
+// NTX files are set aside and removed once the new DBF is in place. Each
+// swap is written down first; a run, after its start question, finishes or
+// undoes any swap of a table that a kill interrupted.
 // Any failure (a memo that cannot be carried too, named by record and
 // field) leaves the old target and counts a table error. A row whose
 // source and target are the same file is refused.

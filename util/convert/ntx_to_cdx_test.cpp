@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -972,6 +974,72 @@ class NtxToCdxSwapTest : public NtxToCdxTest {
   }
 
   std::map<std::string, std::string> before_;
+  // What a reader that repairs nothing finds of the table that stands: the
+  // memo file its version byte names, with a sane header, holding every
+  // record's memo block; the CDX its header flag names; a dBASE table's key
+  // file; and this program's table layer opens it with them and reads every
+  // memo and every key.
+  void ExpectTableStands() {
+    const std::string dbf = Read(std::string(kTarget) + "T.DBF");
+    ASSERT_GT(dbf.size(), 32u);
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(dbf[at]); };
+    const unsigned version = byte(0);
+    const size_t header = byte(8) | byte(9) << 8;
+    const size_t record = byte(10) | byte(11) << 8;
+    const size_t count = byte(4) | byte(5) << 8 | byte(6) << 16 | static_cast<size_t>(byte(7)) << 24;
+    std::vector<std::pair<size_t, size_t>> memos;  // offset in the record, length
+    for (size_t at = 32, offset = 1; at + 32 <= header && dbf[at] != '\x0D'; at += 32) {
+      if (dbf[at + 11] == 'M') memos.emplace_back(offset, byte(at + 16));
+      offset += byte(at + 16);
+    }
+    ASSERT_FALSE(memos.empty());
+    const bool fox = version == 0xF5 || version == 0x30;
+    ASSERT_TRUE(fox || version == 0x83) << version;
+    const std::string memo = Read(std::string(kTarget) + (fox ? "T.FPT" : "T.DBT"));
+    ASSERT_GE(memo.size(), 512u) << (fox ? "T.FPT" : "T.DBT");
+    const auto mbyte = [&](size_t at) { return static_cast<unsigned char>(memo[at]); };
+    const size_t block = fox ? (mbyte(6) << 8 | mbyte(7)) : 512;
+    ASSERT_GT(block, 0u);
+    for (size_t r = 0; r < count; ++r) {
+      for (const auto& [offset, length] : memos) {
+        const std::string cell = dbf.substr(header + r * record + offset, length);
+        size_t pointer = 0;
+        if (version == 0x30) {
+          for (size_t i = 4; i-- > 0;) pointer = pointer << 8 | static_cast<unsigned char>(cell[i]);
+        } else if (cell.find_first_not_of(' ') != std::string::npos) {
+          pointer = std::stoul(cell);
+        }
+        if (pointer == 0) continue;
+        EXPECT_LT(pointer * block, memo.size()) << "record " << r + 1;
+      }
+    }
+    if (fox) {
+      EXPECT_EQ(byte(28) & 1, 1) << "a FoxPro table without its CDX flag";
+    }
+    if ((byte(28) & 1) != 0) {
+      EXPECT_TRUE(Exists(std::string(kTarget) + "T.CDX"));
+    }
+    if (!fox) {
+      EXPECT_TRUE(Exists(std::string(kTarget) + "TK1.NTX"));
+    }
+    plat::table::OpenOptions options;
+    options.path = Host(std::string(kTarget) + "T.DBF");
+    options.mode = plat::table::ShareMode::kReadOnly;
+    options.engine = fox ? plat::table::TableEngine::kFoxCdx : plat::table::TableEngine::kDbfNtx;
+    if (!fox) options.indexes.push_back(Host(std::string(kTarget) + "TK1.NTX"));
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok()) << area.status().message();
+    EXPECT_EQ((*area)->order_count(), fox ? 2 : 1);
+    for (uint32_t r = 1; r <= count; ++r) {
+      ASSERT_TRUE((*area)->Goto(r).ok());
+      for (int f = 1; f <= static_cast<int>((*area)->header().fields.size()); ++f) {
+        if ((*area)->header().fields[static_cast<size_t>(f) - 1].type != 'M') continue;
+        EXPECT_TRUE((*area)->Get(f).ok()) << "record " << r;
+      }
+    }
+    EXPECT_TRUE((*area)->CompareOrders().ok());
+  }
+
 };
 
 // Steps: the new FPT and CDX in beside the old table (1, 2), the new DBF
@@ -986,6 +1054,8 @@ TEST_F(NtxToCdxSwapTest, AKillAtEveryStepIsFinishedOrUndoneAndNamed) {
     PutBackTheOldTarget();
     ASSERT_EQ(KilledBefore(step), 7);
     ASSERT_TRUE(Exists(SwapJournalName(std::string(kTarget) + "T.DBF")));
+    // Before anything mends it, whichever DBF stands has its own files.
+    ExpectTableStands();
     TestResponder responder(TestResponder::Policy::kTakeDefault);
     ResponderScope scope(responder);
     ASSERT_TRUE(RecoverInterruptedSwap(std::string(kTarget) + "T.DBF"));
@@ -1007,6 +1077,42 @@ TEST_F(NtxToCdxSwapTest, AKillAtEveryStepIsFinishedOrUndoneAndNamed) {
     // Started again, the run converts the table.
     EXPECT_EQ(RunNtxToCdx(R"(E:\ALT\)", R"(F:\)").converted, 1);
     ExpectConverted();
+  }
+}
+
+// The conversion killed at moments drawn at random (the table's build, the
+// journal's writing, the swap): the table stands whole before anything
+// mends it, and the next look leaves no journal, nothing set aside and no
+// temporary file.
+TEST_F(NtxToCdxSwapTest, AKillAtARandomMomentLeavesATableThatOpens) {
+  const unsigned seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  std::mt19937 random(seed);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    PutBackTheOldTarget();
+    const int micros = std::uniform_int_distribution<int>(0, 40000)(random);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      TestResponder lenient(TestResponder::Policy::kTakeDefault);
+      ResponderScope scope(lenient);
+      (void)RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
+      ::_exit(0);
+    }
+    ::usleep(static_cast<useconds_t>(micros));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ExpectTableStands();
+    TestResponder responder(TestResponder::Policy::kTakeDefault);
+    ResponderScope scope(responder);
+    ASSERT_TRUE(RecoverInterruptedSwap(std::string(kTarget) + "T.DBF"));
+    ExpectTableStands();
+    for (const std::string& name : Names(kTarget)) {
+      EXPECT_NE(name.rfind("~KJ_", 0), 0u) << name;
+      EXPECT_NE(name.rfind("~KA_", 0), 0u) << name;
+      EXPECT_NE(name.rfind(".~KJ_", 0), 0u) << name;
+    }
   }
 }
 
@@ -1035,6 +1141,26 @@ TEST_F(NtxToCdxSwapTest, ARunStartedAfterAKillAndTheExportBothMendTheTableFirst)
   EXPECT_NE(Read(R"(C:\Tonvera\_TXT_Export_\ALLGEM\DATEN\T.TXT)").find("erste"), std::string::npos);
 }
 
+// A run killed while it wrote the journal leaves its temporary file: the
+// next look at the table removes it, and a journal being written under its
+// writer's lock stays.
+TEST_F(NtxToCdxSwapTest, ATemporaryJournalOfAKilledRunGoesAtTheNextLook) {
+  const std::filesystem::path folder = Host(kTarget);
+  const std::filesystem::path left = folder / ".~KJ_T.TXT.0123456789abcdef.tmp";
+  const std::filesystem::path held = folder / ".~KJ_T.TXT.fedcba9876543210.tmp";
+  std::ofstream(left) << "TABELLE\t";
+  std::ofstream(held) << "TABELLE\t";
+  const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(RecoverSwap(std::string(kTarget) + "T.DBF").kind, SwapRecovery::Kind::kNone);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(held));
+  ::close(fd);
+  std::filesystem::remove(held);
+  EXPECT_TRUE(Tree(kTarget) == before_) << ::testing::PrintToString(Names(kTarget));
+}
+
 TEST_F(NtxToCdxSwapTest, ASwapWhoseTableIsHeldIsLeftToItsOwner) {
   ASSERT_EQ(KilledBefore(3), 7);
   const std::map<std::string, std::string> midway = Tree(kTarget);
@@ -1059,6 +1185,7 @@ TEST_F(NtxToCdxSwapTest, AStepTheSystemRefusesLeavesTheOldTableWholeAndSaysWhy) 
     ResponderScope scope(lenient);
     const NtxToCdxCounts counts = RunNtxToCdx(R"(E:\ALT\)", R"(F:\)");
     SetSwapFaultHookForTest({});
+    ExpectTableStands();
     if (step <= kDbfStep) {
       EXPECT_EQ(counts.errors, 1);
       std::vector<std::string> lines;

@@ -439,6 +439,24 @@ TEST_F(TextConvertTest, AnUnwritableLogIsReported) {
 // A memo whose length runs past its file is damage of that one value: the
 // export leaves it out, names it and counts it as data left out, so the run
 // does not end as a clean one; the rest of the table is written.
+// A table whose DBF stands in two spellings, neither the registered one,
+// is never read from a guess: not exported, named, both files as they were.
+TEST_F(TextConvertTest, ATableFileInTwoSpellingsNeitherItsOwnIsNotExportedAndNamed) {
+  const std::filesystem::path folder = Host(kTextConvertDaten);
+  std::filesystem::copy_file(folder / "STEXTE.DBF", folder / "stEXTE.dbf");
+  std::filesystem::rename(folder / "STEXTE.DBF", folder / "Stexte.DBF");
+  const std::string one = Read(std::string(kTextConvertDaten) + "Stexte.DBF");
+  responder_.AnswerKey(13);
+  EXPECT_FALSE(Export("STEXTE"));
+  ASSERT_FALSE(responder_.shown().empty());
+  const std::vector<std::string> lines = responder_.shown().back().lines;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Tabelle nicht als Text übertragbar: STEXTE");
+  EXPECT_EQ(lines[1], "Tabelle nicht eindeutig: Stexte.DBF, stEXTE.dbf (keine heißt wie STEXTE.DBF)");
+  EXPECT_FALSE(Exists(std::string(kExportDaten) + "STEXTE.TXT"));
+  EXPECT_EQ(Read(std::string(kTextConvertDaten) + "stEXTE.dbf"), one);
+}
+
 TEST_F(TextConvertTest, AMemoPastItsFileIsLeftOutAndNamed) {
   const std::string dbf = std::string(kTextConvertDaten) + "NOTIZEN.DBF";
   SetTableRegistry({{"NOTIZEN", 0, kTextConvertDaten}});

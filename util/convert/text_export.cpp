@@ -111,6 +111,11 @@ bool ExportTable(const std::string& table, int position, const ExportOptions& op
     return false;
   }
   const std::string source = folder + table + ".DBF";
+  if (const std::optional<std::string> undecided = UndecidedTableFile(source)) {
+    MELDUNG({.lines = {"Tabelle nicht als Text übertragbar: " + table, *undecided},
+             .picture = kPictureError});
+    return false;
+  }
   // A swap of the NTX-to-CDX conversion that a kill interrupted is finished
   // or undone first, so that the table is read with its own files.
   if (!RecoverInterruptedSwap(source)) return false;

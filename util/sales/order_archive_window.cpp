@@ -33,6 +33,12 @@ constexpr int kZeilenHoehe = 14;
 
 WorkArea* Find(std::string_view alias) { return plat::table::CurrentTableContext().Find(alias); }
 
+// Digits and blanks only: anything else is no order number, never one to be
+// read as the lowest.
+bool IsAuftragsnummer(std::string_view text) {
+  return text.find_first_not_of("0123456789 ") == std::string_view::npos;
+}
+
 std::string OrderArchiveWindowText(WorkArea& area, std::string_view field) {
   plat::Result<plat::Value> v = area.Get(field);
   return v.ok() && v->IsChar() ? v->AsString() : std::string();
@@ -104,7 +110,8 @@ void Auftragsarchivierung_JUVGetDialog::Def_Eingabe() {
   nummer.x = 120;
   nummer.y = yStartPos;
   nummer.length = kNummerLaenge;
-  nummer.picture = std::string("@K!");
+  // Digits only: a letter is no order number, never one to be read as 0.
+  nummer.picture = std::string("@K 9999999");
   nummer.label = std::string("bis Auftrag:");
   nummer.label_width = 110;
   nummer.enabled = true;
@@ -257,6 +264,11 @@ bool Auftragsarchivierung_JUVGetDialog::Check_Input(int row) {
   if (row == 1 && !cargo.empty()) {
     TakeFieldText();
     MaskRow& nummer = cargo.front();
+    if (!IsAuftragsnummer(nummer.value.AsString())) {
+      // What was typed stays, to be mended.
+      MELDUNG({.lines = {"Auftragsnummer ungültig!"}, .picture = kPictureWarning});
+      return false;
+    }
     const double n = xb::Val(nummer.value.AsString());
     std::string text = xb::StrTran(xb::Str(n, kNummerLaenge, 0), " ", "0");
     auto* field = dynamic_cast<QpGet*>(nummer.control);
@@ -299,6 +311,11 @@ bool Auftragsarchivierung_JUVGetDialog::Start_Archivierung() {
   const bool vormerker =
       cargo.size() > 1 && cargo[1].value.IsLogical() && cargo[1].value.AsLogical();
   const std::string bis = cargo.front().value.AsString();
+  if (!IsAuftragsnummer(bis)) {
+    MELDUNG({.lines = {"Auftragsnummer ungültig!"}, .picture = kPictureWarning});
+    NoteJobOutcome(JobOutcome::kFailed);
+    return false;
+  }
   const bool ran =
       juv::Start_Archivierung(bis, vormerker, stand, [this] { (void)ShowStatics("FORTSCHRITT"); });
   if (ran) {

@@ -269,8 +269,9 @@ TEST_F(OrderArchiveWindowTest, OrderFieldTakesTheNumberOrTheNextOrder) {
   ASSERT_NE(form_, nullptr);
   auto* field = dynamic_cast<QpGet*>(form_->cargo.front().control);
   ASSERT_NE(field, nullptr);
-  // A number beyond the last order is refused with a word and stays for the
-  // user to correct; one between orders goes on to the next, and says so.
+  // A number beyond the last order, or no number at all, is refused with a
+  // word and stays for the user to correct; one between orders goes on to
+  // the next, and says so.
   const struct {
     const char* typed;
     const char* shown;
@@ -282,7 +283,8 @@ TEST_F(OrderArchiveWindowTest, OrderFieldTakesTheNumberOrTheNextOrder) {
       {"11", "0000020", "vom 03.01.2026", true,
        "Auftrag 0000011 nicht vorhanden, nächster: 0000020"},
       {"0000010", "0000010", "vom 02.01.2026", true, ""},
-      {"abc", "0000010", "vom 02.01.2026", true, ""},  // no digits: 0000000, the first order
+      // No number at all is refused as it stands, never read as the first order.
+      {"abc", "abc    ", "vom 02.01.2026", false, ""},
       {"31", "0000031", "???", false, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);

@@ -19,6 +19,8 @@
 #include "framework/util/conversions.h"
 #include "framework/util/file_ops.h"
 #include "platform/os/clock.h"
+#include "platform/os/environment.h"
+#include "platform/os/holder_lock.h"
 #include "platform/os/path_map.h"
 #include "platform/table/big_buffer.h"
 #include "platform/table/expression.h"
@@ -29,6 +31,7 @@
 #include "platform/text/case_1252.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/cp858.h"
+#include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 #include "platform/xbase/transform.h"
@@ -391,6 +394,33 @@ void SqlExport::SQL_Footer_Ergaenzen(const std::string& definer) {
 }
 
 std::string SqlExport::DatabaseName() const { return Trimmed(cDatenbank); }
+
+std::set<std::string> SqlExport::ReservedTableNames() const {
+  std::set<std::string> names;
+  for (const TableRegistryRow& row : aJUVTables()) {
+    std::string sql = row.name;
+    for (const TableSubstRow& subst : catalogue.aTableSubst) {
+      if (subst.dbf == row.name) {
+        sql = subst.sql;
+        break;
+      }
+    }
+    names.insert(plat::xbase::Upper(sql));
+  }
+  // The tables the script's own statements make.
+  for (const std::vector<std::string>* lines : {&aSQL_Header, &aSQL_Footer, &aSQL_FooterEnd}) {
+    for (const std::string& line : *lines) {
+      const size_t create = plat::xbase::Upper(line).find("CREATE TABLE");
+      if (create == std::string::npos) continue;
+      const size_t open = line.find('`', create);
+      const size_t close = open == std::string::npos ? open : line.find('`', open + 1);
+      if (close != std::string::npos) {
+        names.insert(plat::xbase::Upper(line.substr(open + 1, close - open - 1)));
+      }
+    }
+  }
+  return names;
+}
 
 std::string SqlExport::AliasOf(const std::string& cDatei, int nIndex) const {
   const auto it = aliases.find(nIndex);
@@ -813,8 +843,16 @@ bool SqlExport::Convert_File(const std::string& cDatei, int nIndex) {
   if (dumped_.contains(sql_name)) {
     // A table of this name from another folder went out before: this one
     // goes out beside it under a name of its own, not over it.
+    // Never a name another table of the script has or may take: the same
+    // root gives the same names, whatever the registry's order.
+    const auto taken = [&](const std::string& candidate) {
+      const std::string upper = plat::xbase::Upper(candidate);
+      if (reserved_names_.contains(upper)) return true;
+      return std::any_of(dumped_.begin(), dumped_.end(),
+                         [&](const auto& d) { return plat::xbase::Upper(d.first) == upper; });
+    };
     std::string unique = sql_name;
-    for (int n = 2; dumped_.contains(unique); ++n) unique = sql_name + "_" + std::to_string(n);
+    for (int n = 2; taken(unique); ++n) unique = sql_name + "_" + std::to_string(n);
     WriteErrorLog("WRITE", "UMBENANNT       Tabellenname doppelt    : " +
                                plat::xbase::PadR(cDatei, 9) + Shown(sql_name) + " -> " +
                                Shown(unique) + " (" + plat::os::SystemPath(area->path()) + ")");
@@ -1467,6 +1505,38 @@ bool SqlExport::Convert_to_SQL() {
          .picture = kPictureWarning});
     if (key != kKeySpecialFunctions) return false;
   }
+  // One run at a time writes this workstation's script and log: a second
+  // one names the first and leaves its files alone.
+  std::optional<plat::os::HolderLock> run_lock;
+  {
+    (void)JUV_CHECKPATH(cZielPfad, false);
+    const std::string lock_file = cZielPfad + kSqlExportLockFile;
+    const plat::os::LocalTime now = plat::os::Now();
+    const std::string holder =
+        "Arbeitsplatz " + plat::os::GetEnv("COMPUTERNAME") + ", Benutzer " +
+        plat::os::GetEnv("USERNAME") + ", Prozess " + std::to_string(plat::os::CurrentProcessId()) +
+        ", Datenbank " + db + ", seit " + plat::xbase::Dtoc(now.date) + " " +
+        plat::os::FormatTime(now);
+    plat::os::OsResult<plat::os::HolderLockAttempt> attempt =
+        plat::os::HolderLock::TryTake(lock_file, holder);
+    if (!attempt.ok()) {
+      MELDUNG({.lines = {"Sperrdatei des SQL-Exports nicht anzulegen: " + lock_file,
+                         attempt.status().message()},
+               .picture = kPictureError});
+      return false;
+    }
+    if (!attempt->lock) {
+      MELDUNG({.lines = {"SQL-Export läuft bereits (" +
+                             (attempt->holder.empty() ? std::string("Inhaber unbekannt")
+                                                      : attempt->holder) +
+                             ")",
+                         "Skript und Protokoll jenes Laufs bleiben unberührt.",
+                         "Bitte nach dessen Ende erneut starten."},
+               .picture = kPictureError});
+      return false;
+    }
+    run_lock = std::move(attempt->lock);
+  }
   Ampel("ROT", "Konvertierung läuft...");
   try {
     cStart = plat::os::TimeOfDay();
@@ -1477,6 +1547,7 @@ bool SqlExport::Convert_to_SQL() {
     nErrors = 0;
     nConverted = 0;
     dumped_.clear();
+    reserved_names_ = ReservedTableNames();
     for (const std::string& line : aSQL_Header) {
       Protokoll("WRITE", JUV_CONVERT_TO_UTF8(Replaced(line, "<JUV_DBNAME>", db)));
     }

@@ -28,6 +28,12 @@
 // doubled back-quotes. The database name is checked before any file is
 // touched: it goes into a path and into the script.
 //
+// One run at a time per workstation writes the script and the log: a run
+// holds kSqlExportLockFile in the script's folder (platform/os/holder_lock.h)
+// from before it touches a file to its end; a second run is refused at
+// once, names the holder (workstation, user, process, database, since when)
+// and leaves the first run's files alone.
+//
 // Thread safety: UI thread; one SqlExport per export window.
 
 #include <functional>
@@ -47,6 +53,8 @@ class WorkArea;
 }
 
 namespace juv::sqlexport {
+
+inline constexpr char kSqlExportLockFile[] = "__SQL_Export.LCK";
 
 // The window's progress display as the run sees it.
 struct ExportHooks {
@@ -220,6 +228,10 @@ class SqlExport {
     std::set<std::string> beyond_stamp;  // date columns a timestamp cannot hold
   };
   std::map<std::string, DumpedTable> dumped_;
+  // Upper case: the SQL names of every registered table and of the tables
+  // the script's own statements make; a second table of one name takes none.
+  std::set<std::string> reserved_names_;
+  std::set<std::string> ReservedTableNames() const;
 
   std::optional<DumpFile> dump_;
   std::optional<DumpFile> log_;

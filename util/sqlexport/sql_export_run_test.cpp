@@ -27,6 +27,7 @@
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 #include "util/batch/job_outcome.h"
+#include "platform/os/holder_lock.h"
 #include "util/batch/job_test_driver.h"
 #include "util/batch/testing/file_size_limit.h"
 #include "util/convert/memo_file_choice.h"
@@ -1438,6 +1439,114 @@ TEST_F(SqlExportLoadTest, AChangeDateATimestampCannotHoldStaysInItsColumn) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema='juvtest' "
                 "AND table_name='werk_stamm' AND column_name='aend_dat'"),
             "0\n");
+}
+
+// A second table of a registered name goes out under a name that no
+// registered table and no table of the script has, the same whatever the
+// registry's order; two loads leave every table with its own rows.
+TEST_F(SqlExportLoadTest, ADuplicateTableTakesNoNameOfAnotherTable) {
+  const std::vector<TableRegistryRow> registry = aJUVTables();
+  AddTables({{"H12DUP", {{"NAME", 'C', 12}}, {"NAME"}, {{"allgem"}}},
+             {"H12DUP_2", {{"NAME", 'C', 12}}, {"NAME"}, {{"echt 2"}}}});
+  const std::filesystem::path other = root_ / "F" / "ABTVERT" / "DATEN";
+  std::filesystem::create_directories(other);
+  ASSERT_TRUE(plat::table::WorkArea::Create(other / "H12DUP.DBF", {{"NAME", 'C', 12}},
+                                            plat::table::TableEngine::kDbfNtx)
+                  .ok());
+  {
+    plat::table::OpenOptions options;
+    options.path = other / "H12DUP.DBF";
+    options.alias = "FIX_OTHER";
+    options.mode = plat::table::ShareMode::kExclusive;
+    auto area = plat::table::WorkArea::Open(options);
+    ASSERT_TRUE(area.ok());
+    ASSERT_TRUE((*area)->AppendBlank().ok());
+    ASSERT_TRUE((*area)->Put(1, plat::Value(std::string("abtvert"))).ok());
+    plat::table::IndexCreateOptions index;
+    index.file = other / "H12DUPK1.NTX";
+    index.key_expression = "NAME";
+    ASSERT_TRUE((*area)->CreateIndex(index).ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  const std::vector<TableRegistryRow> added = aJUVTables();
+  const TableRegistryRow dup = {"H12DUP", 1, R"(F:\ABTVERT\DATEN\)"};
+  const TableRegistryRow real_2 = added.back();  // H12DUP_2
+  const TableRegistryRow first = added[added.size() - 2];  // H12DUP of ALLGEM
+  // The real H12DUP_2 after the duplicate, and before it.
+  const std::vector<std::vector<TableRegistryRow>> orders = {{first, dup, real_2},
+                                                             {real_2, first, dup}};
+  for (const std::vector<TableRegistryRow>& order : orders) {
+    SCOPED_TRACE(order.front().name);
+    std::vector<TableRegistryRow> rows = registry;
+    rows.insert(rows.end(), order.begin(), order.end());
+    SetTableRegistry(rows);
+    for (int load = 1; load <= 2; ++load) {
+      ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
+      EXPECT_NE(Get(kLog).find("UMBENANNT       Tabellenname doppelt    : H12DUP   H12DUP -> "
+                               "H12DUP_3"),
+                std::string::npos)
+          << Get(kLog);
+      ASSERT_EQ(Load(), 0);
+      EXPECT_EQ(Sql("SELECT name FROM `H12DUP`"), "allgem\n");
+      EXPECT_EQ(Sql("SELECT name FROM `H12DUP_2`"), "echt 2\n");
+      EXPECT_EQ(Sql("SELECT name FROM `H12DUP_3`"), "abtvert\n");
+      EXPECT_EQ(Sql("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                    "table_schema='juvtest' AND table_name LIKE 'H12DUP%'"),
+                "3\n");
+    }
+  }
+}
+
+// A table whose DBF stands in two spellings, neither the registered one,
+// is never read from a guess: left out, named, and the rest loads.
+TEST_F(SqlExportLoadTest, ATableFileInTwoSpellingsNeitherItsOwnIsLeftOutNamed) {
+  AddTables({{"H12CN", {{"NAME", 'C', 10}}, {}, {{"eins"}, {"zwei"}}}});
+  const std::filesystem::path folder = root_ / "F" / "ALLGEM" / "DATEN";
+  std::filesystem::copy_file(folder / "H12CN.DBF", folder / "h12CN.dbf");
+  std::filesystem::rename(folder / "H12CN.DBF", folder / "H12cn.DBF");
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
+  EXPECT_NE(protocol_.find("REASON SQL-Export: Tabelle nicht lesbar: H12CN\n"), std::string::npos)
+      << protocol_;
+  const std::string log = Get(kLog);
+  const size_t named = log.find("IGNORIERT       Tabelle nicht lesbar    : H12CN    ");
+  ASSERT_NE(named, std::string::npos) << log;
+  const std::string line = log.substr(named, log.find('\r', named) - named);
+  EXPECT_NE(line.find("Tabelle nicht eindeutig: "), std::string::npos) << line;
+  EXPECT_NE(line.find("H12cn.DBF"), std::string::npos) << line;
+  EXPECT_NE(line.find("h12CN.dbf"), std::string::npos) << line;
+  EXPECT_EQ(Get(kDump).find("`H12CN`"), std::string::npos);
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                "table_schema='juvtest' AND table_name = 'H12CN'"),
+            "0\n");
+}
+
+// Two exports at once: the one that finds the other running names it and
+// leaves its script alone; once the other has ended it runs and loads.
+TEST_F(SqlExportLoadTest, ASecondExportNamesTheRunningOneAndLeavesItsScript) {
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
+  const std::string script = Get(kDump);
+  {
+    // The other run: it holds the lock and is writing its script.
+    const std::string other_line = "Arbeitsplatz WS2, Benutzer anna, Prozess 4711, seit heute";
+    plat::os::OsResult<plat::os::HolderLockAttempt> other = plat::os::HolderLock::TryTake(
+        std::string(R"(C:\Tonvera\_SQL_Export_\)") + kSqlExportLockFile, other_line);
+    ASSERT_TRUE(other.ok() && other->lock);
+    Put(std::string(kDump) + ".tmp", "-- halb geschrieben");
+    EXPECT_EQ(Export(), kJobTestFailed) << protocol_;
+    // The protocol is UTF-8: the umlaut is left out of the search.
+    EXPECT_NE(protocol_.find("uft bereits (" + other_line + ")\n"),
+              std::string::npos)
+        << protocol_;
+    EXPECT_EQ(protocol_.find("Fehler bei Dateianlage"), std::string::npos) << protocol_;
+    EXPECT_EQ(Get(std::string(kDump) + ".tmp"), "-- halb geschrieben");
+    EXPECT_EQ(Get(kDump), script);
+  }
+  // The other run ended (killed: its half script stays): the next run
+  // takes the leftover away and writes its own.
+  ASSERT_EQ(Export(), kExportedWithGap) << protocol_;
+  EXPECT_FALSE(Exists(std::string(kDump) + ".tmp"));
+  ASSERT_EQ(Load(), 0);
 }
 
 TEST_F(SqlExportLoadTest, ASecondLoadLeavesEveryTableAsAfterTheFirst) {

@@ -381,6 +381,12 @@ void WIN_DBF_TO_SQL() {
       unreadable[alias] = file + ": Datei nicht vorhanden";
       continue;
     }
+    // Never a guess between two spellings of the table neither of which is
+    // the registered one: either may be another program's copy.
+    if (std::optional<std::string> why = convert::UndecidedTableFile(file)) {
+      unreadable[alias] = std::move(*why);
+      continue;
+    }
     // A swap of the NTX-to-CDX conversion that a kill interrupted is
     // finished or undone first, so that the table is read with its files.
     if (!convert::RecoverInterruptedSwap(file)) {

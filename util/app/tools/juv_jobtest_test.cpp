@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/base/password_hash.h"
@@ -28,6 +29,7 @@
 #include "platform/os/testing/host_sandbox.h"
 #include "platform/os/testing/write_protected_folder.h"
 #include "platform/table/work_area.h"
+#include "platform/xbase/text_functions.h"
 #include "util/app/main_menu.h"
 
 namespace {
@@ -446,6 +448,46 @@ TEST_F(JobTestProgramTest, RefusedInputFailsTheRun) {
   }
   ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
   EXPECT_FALSE(std::filesystem::exists(root_ / "work" / "C" / "Tonvera" / "_SQL_Export_"));
+}
+
+// An answer the field does not take (a letter in a number's field, more
+// than the field holds) ends the run as a script fault naming it: nothing is
+// cut, read as 0 or as the lowest number, and no table is touched.
+TEST_F(JobTestProgramTest, AnswersTheFieldDoesNotTakeAreScriptFaults) {
+  struct Case {
+    const char* job;
+    std::string answers;
+    const char* table;  // below the data root: unchanged
+    std::string fault;
+  };
+  const std::string long_name(200, 'k');
+  const Case cases[] = {
+      {"Win_DBF_to_SQL", "10\n13\nfield Datenbank=" + long_name + "\n", "ALLGEM/DATEN/STEXTE.DBF",
+       "FAULT Zeile 3: das Feld \"Datenbank\" nimmt \"" + long_name + "\" nicht an: l\xC3\xA4nger"},
+      {"CWR_Import_DEL VEO", "text ABC\n", "ALLGEM/DATEN/SMAT01.DBF",
+       "FAULT Zeile 1: das Feld nimmt \"ABC\" nicht an\n"},
+      {"CWR_Import_DEL VEO", "text 0000100\ntext 12345678\n", "ALLGEM/DATEN/SMAT01.DBF",
+       "FAULT Zeile 2: \"12345678\" ist l\xC3\xA4nger als das Feld (7 Zeichen)\n"},
+      {"Archivierung_Vertrieb", "277\nfield bis Auftrag:=ABC\n", "ABTVERT/DATEN/VAUFT0.DBF",
+       "FAULT Zeile 2: das Feld \"bis Auftrag:\" nimmt \"ABC\" nicht an\n"},
+      {"Win_H_EinArt", "field Einnahme-Art-Kz. alt:=XT3XT3XT3\n", "ALLGEM/DATEN/STEXTE.DBF",
+       "FAULT Zeile 1: das Feld \"Einnahme-Art-Kz. alt:\" nimmt \"XT3XT3XT3\" nicht an: "
+       "l\xC3\xA4nger als das Feld (3 Zeichen)\n"},
+  };
+  ::setenv("JUV_TEST_SERVICE_PASSWORD", "geheim", 1);
+  MakeSecrets();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " " + c.answers);
+    const std::filesystem::path table = root_ / "root" / c.table;
+    const auto size = std::filesystem::file_size(table);
+    const auto time = std::filesystem::last_write_time(table);
+    EXPECT_EQ(JobTest((root_ / "root").string(), c.job, c.answers), 3) << Protocol();
+    EXPECT_NE(Protocol().find(c.fault), std::string::npos) << Protocol();
+    EXPECT_FALSE(std::filesystem::exists(root_ / "work" / "C" / "Tonvera" / "_SQL_Export_"));
+    EXPECT_EQ(std::filesystem::file_size(table), size);
+    EXPECT_EQ(std::filesystem::last_write_time(table), time);
+  }
+  ::unsetenv("JUV_TEST_SERVICE_PASSWORD");
 }
 
 // A window the job opened that got no steps is a script fault, with or
@@ -1108,6 +1150,88 @@ TEST_F(StockExchangeProgramTest, EachErrorLogEntryNamesItsProgramAndProcess) {
                              ", Prozess ";
     EXPECT_EQ(found.begin()->rfind(head, 0), 0u) << *found.begin();
     EXPECT_EQ(found.begin()->back(), ')') << *found.begin();
+  }
+}
+
+// A record another program holds: the import waits for it within its bound
+// in both programs, also where juv_jobtest runs the job with its menu
+// argument; a record held for a moment is stored, one held throughout is
+// named ("Update gescheitert") and the others are stored.
+TEST_F(StockExchangeProgramTest, BothProgramsWaitAsLongForARecordAnotherProgramHolds) {
+  StartServer({});
+  const std::filesystem::path vartik = root_ / "root" / "ABTVERT" / "DATEN" / "VARTIK.DBF";
+  const auto open_vartik = [&] {
+    plat::table::OpenOptions options;
+    options.path = vartik;
+    options.mode = plat::table::ShareMode::kShared;
+    auto area = plat::table::WorkArea::Open(options);
+    EXPECT_TRUE(area.ok()) << area.status().message();
+    for (int k = 1; k <= 9; ++k) {
+      const std::string index = "VARTIKK" + std::to_string(k) + ".NTX";
+      EXPECT_TRUE((*area)->OpenIndex(vartik.parent_path() / index).ok());
+    }
+    return area;
+  };
+  uint32_t held_record = 0;
+  {
+    auto area = open_vartik();
+    for (const char* article : {"Z1", "Z3"}) {
+      ASSERT_TRUE((*area)->AppendBlank().ok());
+      ASSERT_TRUE((*area)->Put("ARTIKELNR", plat::Value(article)).ok());
+      ASSERT_TRUE(
+          (*area)->Put("EDITION", plat::Value(std::string(article) == "Z1" ? "ZE100" : "ZE300"))
+              .ok());
+    }
+    held_record = static_cast<uint32_t>((*area)->recno());
+    ASSERT_TRUE((*area)->Commit().ok());
+    ASSERT_TRUE((*area)->Close().ok());
+  }
+  const auto stock = [&](const char* article) {
+    auto area = open_vartik();
+    EXPECT_TRUE((*area)->GoTop().ok());
+    for (; !(*area)->eof(); (void)(*area)->Skip()) {
+      if (plat::xbase::AllTrim((*area)->Get("ARTIKELNR")->AsString()) == article) {
+        return (*area)->Get("BEST_ZIVO")->AsNumber();
+      }
+    }
+    return -1.0;
+  };
+  int run = 0;
+  for (const bool throughout : {false, true}) {
+    for (const bool util : {true, false}) {
+      SCOPED_TRACE(std::string(throughout ? "held throughout" : "held for a moment") +
+                   (util ? " juv_util" : " juv_jobtest"));
+      ++run;  // a stock of its own each run: an equal one would take no lock
+      std::ofstream(root_ / "ftp" / "qw_bestand_an_qs.txt", std::ios::binary)
+          << "Lagerbestand Zivo\t16.12.2026\r\nZE100     \t" << 100 + run << "\r\nZE300     \t"
+          << run << "\r\n";
+      auto holder = open_vartik();
+      ASSERT_TRUE((*holder)->LockRecord(held_record).ok());
+      std::thread release;
+      if (!throughout) {
+        release = std::thread([&] {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+          (void)(*holder)->Unlock();
+        });
+      }
+      const int status = util ? UtilJob("QS_ImportBestand")
+                              : JobTest((root_ / "root").string(), "QS_ImportBestand", "",
+                                        "--unattended");
+      if (release.joinable()) release.join();
+      (void)(*holder)->Unlock();
+      ASSERT_TRUE((*holder)->Close().ok());
+      EXPECT_EQ(stock("Z1"), 100 + run);
+      if (throughout) {
+        EXPECT_EQ(status, 1) << Stderr();
+        EXPECT_NE(Stderr().find("QS_ImportBestand: Update Bestand gescheitert Artikel: Z3"),
+                  std::string::npos)
+            << Stderr();
+        EXPECT_NE(stock("Z3"), run);
+      } else {
+        EXPECT_EQ(status, 0) << Stderr();
+        EXPECT_EQ(stock("Z3"), run);
+      }
+    }
   }
 }
 

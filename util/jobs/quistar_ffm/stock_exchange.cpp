@@ -175,20 +175,29 @@ bool NotStarted(const char* job, const std::string& reason, bool show) {
   return false;
 }
 
-// From the menu one attempt, and SATZSPERRE names the holder; an unattended
-// run has nobody to try again, so it waits a little for a record that
-// another workstation has locked for a moment.
+// A record another workstation has locked for a moment does not fail the
+// import: every run, from the menu or without a user, waits for it within
+// one bound (events keep flowing on the UI thread), so that juv_util's job
+// and its test run alike. From the menu SATZSPERRE then names the holder.
 bool LockStockRecord(const char* alias, bool show) {
-  if (SATZSPERRE(alias, show)) return true;
-  if (show) return false;
+  if (SATZSPERRE(alias, false)) return true;
   const auto until =
       std::chrono::steady_clock::now() + std::chrono::seconds(kStockRecordLockWaitSeconds);
-  while (std::chrono::steady_clock::now() < until) {
-    StillBusy();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (SATZSPERRE(alias, false)) return true;
+  bool locked = false;
+  const auto attempt = [&] {
+    StillBusy();  // a waiting run is no hanging one: it ends by its bound
+    locked = SATZSPERRE(alias, false);
+    return locked || std::chrono::steady_clock::now() >= until;
+  };
+  if (show && plat::gui::IsUiThread()) {
+    plat::gui::WaitKeepingEventsFlowing(attempt);
+  } else {
+    while (!attempt()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
-  return false;
+  if (locked) return true;
+  return show && SATZSPERRE(alias, true);
 }
 
 std::string FileAndLine(const std::string& path, int line) {

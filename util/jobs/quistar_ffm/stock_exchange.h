@@ -54,7 +54,7 @@ inline constexpr int kStockExchangeMaxSeconds = 3600;
 // else `fallback`.
 int StockExchangeSeconds(double setting, int fallback, int lowest);
 
-// How long an unattended import waits for a record another program holds.
+// How long an import waits for a record another program holds.
 inline constexpr int kStockRecordLockWaitSeconds = 10;
 
 // The secrets-file entry of the server account, "user:password".

@@ -73,7 +73,13 @@ JobTable Table(const std::string& name, int count, const std::string& folder) {
           .folder = folder};
 }
 
-// The seven-digit form of an entry: its leading number, 0 when none.
+// Digits and blanks only: what a work number's field holds. Anything else
+// is no number, never one to be read as 0.
+bool IsWerknummer(std::string_view text) {
+  return text.find_first_not_of("0123456789 ") == std::string_view::npos;
+}
+
+// The seven-digit form of an entry of digits: its number, 0 when blank.
 std::string Werknummer(const plat::Value& entry) {
   long n = static_cast<long>(xb::Val(xb::AllTrim(entry.AsString())));
   if (n < 0) n = 0;
@@ -328,14 +334,23 @@ std::pair<long, long> WerkeImBereich(const std::string& verlag, const std::strin
   return {werke, fremd};
 }
 
+// The work number the user enters; none when cancelled. The field takes
+// digits only; an entry that is none anyway is refused, stays to be mended
+// and is asked for again.
 std::optional<std::string> Eingabe(const std::string& text, const std::string& label) {
-  const plat::Value entry = JUV_CD_INPUT({.lines = {text},
-                                          .label = label,
-                                          .xInputVar = plat::Value("0000000"),
-                                          .title = "Import rückgängig machen",
-                                          .picture = "@K!"});
-  if (!entry.IsChar()) return std::nullopt;
-  return Werknummer(entry);
+  plat::Value shown("0000000");
+  for (;;) {
+    const plat::Value entry = JUV_CD_INPUT({.lines = {text},
+                                            .label = label,
+                                            .xInputVar = shown,
+                                            .title = "Import rückgängig machen",
+                                            .picture = "@K 9999999"});
+    if (!entry.IsChar()) return std::nullopt;
+    if (IsWerknummer(entry.AsString())) return Werknummer(entry);
+    MELDUNG({.lines = {"Keine gültige Werknummer: " + xb::AllTrim(entry.AsString())},
+             .picture = kPictureWarning});
+    shown = entry;
+  }
 }
 
 }  // namespace

@@ -182,6 +182,29 @@ TEST_F(CwrImportDelTest, RefusedStartsChangeNothing) {
   EXPECT_FALSE(Exists(kReport));
 }
 
+// A work number with letters is no number: refused with a word and asked
+// for again with what was typed, never read as 0000000 (which would offer
+// the range from the first work on).
+TEST_F(CwrImportDelTest, LettersInAWorkNumberAreRefusedNotReadAsZero) {
+  const std::string before = AllBytes();
+  for (const char* typed : {"ABC", "12A", "1-5"}) {
+    SCOPED_TRACE(typed);
+    responder_.AnswerText(typed);
+    responder_.AnswerKey(13);  // the refusal
+    responder_.AnswerCancel();
+    EXPECT_EQ(CWR_IMPORT_DEL("VEO"), JobOutcome::kDeclined);
+    bool refused = false;
+    for (const auto& shown : responder_.shown()) {
+      refused = refused || (shown.kind == BoxKind::kMeldung && !shown.lines.empty() &&
+                            shown.lines.front() == "Keine gültige Werknummer: " + std::string(typed));
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(PromptLines().empty());  // no deletion was offered
+  }
+  EXPECT_EQ(AllBytes(), before);
+  EXPECT_FALSE(Exists(kReport));
+}
+
 // A table another program holds: the run ends before any change.
 TEST_F(CwrImportDelTest, TableInUseEndsBeforeAnyChange) {
   const std::string before = AllBytes();

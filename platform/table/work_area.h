@@ -284,6 +284,9 @@ class WorkArea {
   // that is not known yet and the bytes' seek finds nothing or is refused
   // as out of sequence, after the order's entries showed it (Follow).
   Result<SeekResult> OrderSeek(std::string_view key, bool last);
+  // OrderSeek's second try, where `*r` found nothing.
+  [[gnu::noinline, gnu::cold]] void FollowSeek(std::string_view key, bool last,
+                                               Result<SeekResult>* r);
   // Whether a read the controlling order refused as out of our sequence may
   // go again, now that the order's entries showed the sequence it follows.
   bool FollowedAnew(const Status& s);

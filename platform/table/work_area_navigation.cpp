@@ -108,15 +108,18 @@ Result<RecNo> WorkArea::Neighbour(int step) {
 
 Result<SeekResult> WorkArea::OrderSeek(std::string_view key, bool last) {
   Result<SeekResult> r = CurrentOrder()->index->Seek(key, last);
-  if (r.ok() && r->found) return r;
+  if (!(r.ok() && r->found)) FollowSeek(key, last, &r);
+  return r;
+}
+
+void WorkArea::FollowSeek(std::string_view key, bool last, Result<SeekResult>* r) {
   // In an order whose sequence is not known yet, a seek by bytes that finds
   // nothing, or meets keys out of the bytes' order, proves nothing: the
   // order's entries show its sequence, and the seek goes again in it.
-  if (orders_->SequenceKnown(order_)) return r;
-  if (!r.ok() && r.status().kind() != Status::Kind::kNotSupported) return r;
+  if (orders_->SequenceKnown(order_)) return;
+  if (!r->ok() && r->status().kind() != Status::Kind::kNotSupported) return;
   Status f = orders_->Follow(order_);
-  if (!f.ok()) return f;
-  return CurrentOrder()->index->Seek(key, last);
+  *r = f.ok() ? CurrentOrder()->index->Seek(key, last) : Result<SeekResult>(f);
 }
 
 bool WorkArea::FollowedAnew(const Status& s) {
@@ -395,7 +398,8 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   const ThreadSettings& settings = CurrentSettings();
   const bool soft = options.soft.value_or(settings.soft_seek);
   bof_ = found_ = false;
-  Result<SeekResult> r = OrderSeek(*bytes, options.last);
+  Result<SeekResult> r = order->index->Seek(*bytes, options.last);
+  if (!(r.ok() && r->found)) [[unlikely]] FollowSeek(*bytes, options.last, &r);
   if (!r.ok()) return RefusedRead(r.status());
   order_positioned_ = true;
   if (r->recno == 0) {

@@ -2,6 +2,9 @@
 # and `make fuzz` build and test in folders of their own.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+# Tests at once: most of a test's time is waiting (window timers, servers'
+# bounds, the disk), so CI runs more of them than there are processors.
+TEST_JOBS ?= $(JOBS)
 
 .PHONY: all deps configure build run test bench clean asan tsan fuzz odr release
 
@@ -25,7 +28,7 @@ run: configure
 	@bash scripts/run.sh $(BUILD)
 
 test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)

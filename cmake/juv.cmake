@@ -36,6 +36,11 @@ set(JUV_UNITY_BATCH 8 CACHE STRING "sources in one unity batch")
 # Files compiled on their own, each with the reason.
 set(JUV_UNITY_SKIP
   framework/dialogs/juv_factories_test.cpp)  # GCC 12: false -Wmaybe-uninitialized in a batch
+# Test files compiled at -O1 rather than -Og and without the precompiled
+# header, each with the reason.
+set(JUV_TEST_AT_O1
+  # GCC 12: false -Wmaybe-uninitialized at -Og or with the header
+  framework/dialogs/juv_factories_test.cpp)
 # Libraries compiled file by file all the same: in batches GCC inlines the
 # table engine's string handling otherwise, and an append took 2 % more
 # instructions than with its files on their own.
@@ -57,6 +62,37 @@ function(juv_unity target)
   endforeach()
 endfunction()
 
+# GoogleTest, GoogleMock and the standard headers the tests use, parsed once
+# into a precompiled header that every test program reads instead of parsing
+# them again in each of its batches. A test program's options must be the
+# header's for GCC to take it (it parses the headers itself otherwise, which
+# is slower but as correct): the same optimisation, and position-independent
+# code in all of them, as Qt asks it of the programs that use it.
+set(juv_test_pch_source ${CMAKE_BINARY_DIR}/juv_test_pch.cpp)
+if(NOT EXISTS ${juv_test_pch_source})
+  file(WRITE ${juv_test_pch_source} "")
+endif()
+add_library(juv_test_pch OBJECT ${juv_test_pch_source})
+target_link_libraries(juv_test_pch PRIVATE GTest::gtest GTest::gmock)
+set_target_properties(juv_test_pch PROPERTIES JUV_TEST_PROGRAM ON)
+target_precompile_headers(juv_test_pch PRIVATE
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <atomic> <chrono> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+  <functional> <iterator> <map> <memory> <optional> <random> <set> <sstream> <string>
+  <thread> <vector>)
+# juv_test_options(<target>): what a test program's sources and the
+# precompiled header are compiled with.
+function(juv_test_options target)
+  target_compile_options(${target} PRIVATE -fPIC)
+  # The test sources at -Og in the everyday build: they compile in half the
+  # time of -O2 (a third less than -O1) and keep the warnings that need the
+  # optimiser; the libraries they test stay at -O2.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+endfunction()
+juv_test_options(juv_test_pch)
+
 # juv_tests(NAME <program> SOURCES <files>... [DEPS <targets>...])
 function(juv_tests)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
@@ -64,11 +100,17 @@ function(juv_tests)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${ARG_NAME} PRIVATE JUV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${ARG_NAME} PROPERTIES JUV_TEST_PROGRAM ON)
-  # The test sources at -O1 in the everyday build: they compile in a
-  # quarter less time and keep the warnings that need the optimiser; the
-  # libraries they test stay at -O2.
+  juv_test_options(${ARG_NAME})
+  target_precompile_headers(${ARG_NAME} REUSE_FROM juv_test_pch)
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    target_compile_options(${ARG_NAME} PRIVATE -O1)
+    foreach(source IN LISTS ARG_SOURCES)
+      get_filename_component(source ${source} ABSOLUTE)
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+      if(relative IN_LIST JUV_TEST_AT_O1)
+        set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -O1
+                                    SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
   endif()
   juv_unity(${ARG_NAME} ${ARG_SOURCES})
   # Labelled by program, so that a run can pick the tests of some folders.

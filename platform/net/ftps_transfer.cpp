@@ -282,6 +282,13 @@ class Session {
                       std::to_string(endpoint_.response_timeout) + " s, abgebrochen");
     }
     if (rc == CURLE_OK) return {};
+    if (data_failed_ && (rc == CURLE_SEND_ERROR || rc == CURLE_RECV_ERROR)) {
+      // The data connection's own bound passed first; the command the
+      // server left unanswered is named, else the data connection.
+      timed_out_ = true;
+      data_silent_ = true;
+      return NoAnswer(answered_ ? endpoint_.connect_timeout : endpoint_.response_timeout);
+    }
     if (rc == CURLE_ABORTED_BY_CALLBACK && data_fallback_) {
       timed_out_ = true;
       return NoAnswer(endpoint_.connect_timeout);
@@ -378,6 +385,8 @@ class Session {
       // The server's word on the transfer ends the wait for it.
       if (code != "150" && code != "125") self->tail_end_.reset();
       if (code == "229") self->epsv_answered_ = true;
+      if (code == "150" || code == "125") self->data_opened_ = true;
+      if (code[0] == '4' || code[0] == '5') self->refused_ = true;
       if (code == "213" && !self->size_reply_) {
         // SIZE is the only command of a download that is answered 213.
         std::string_view rest = line.substr(4);
@@ -445,6 +454,15 @@ class Session {
     }
     if (socket != self->data_socket_) return ::close(socket);
     self->data_socket_ = CURL_SOCKET_BAD;
+    // EPSV's data connection goes before the server opened it, and not
+    // because it refused the command: its set-up failed, and libcurl would
+    // try PASV next, another bound on a server that fell silent. The
+    // session ends here: nothing more is sent.
+    if (self->epsv_answered_ && !self->data_opened_ && !self->refused_ &&
+        !self->data_fallback_) {
+      self->data_failed_ = true;
+      self->ShutControl();
+    }
     if (self->InUploadTail() && !self->tail_silent_ && ::shutdown(socket, SHUT_WR) == 0) {
       const auto end = self->StartTail();
       std::vector<pollfd> watched = {{.fd = socket, .events = POLLIN, .revents = 0}};
@@ -498,6 +516,8 @@ class Session {
     const bool previous_answered = self->answered_;
     self->last_command_.assign(data, n);
     self->transfer_opened_ = false;
+    self->data_opened_ = false;
+    self->refused_ = false;
     self->answered_ = false;
     self->tail_end_.reset();
     // PASV after an answered EPSV: the data connection EPSV named did not
@@ -564,6 +584,9 @@ class Session {
   bool data_fallback_ = false;            // EPSV's data connection failed, PASV was next
   bool data_silent_ = false;              // a bound hit while the data connection came up
   bool transfer_opened_ = false;          // the last command, STOR or RETR, was answered 150/125
+  bool data_opened_ = false;              // the last command was answered 150/125
+  bool refused_ = false;                  // the last command was answered 4xx/5xx
+  bool data_failed_ = false;              // EPSV's data connection closed before it opened
   std::string last_command_;              // verb of the last command sent
   std::optional<int64_t> size_reply_;     // see size_reply()
   std::optional<int64_t> opening_reply_;  // see opening_reply()

@@ -26,6 +26,7 @@
 #include "platform/table/cdx_tag.h"
 #include "platform/table/dbf_file.h"
 #include "platform/table/test_file_bytes.h"
+#include "platform/table/test_orders_whole.h"
 #include "platform/table/test_temp_dir.h"
 #include "platform/table/work_area.h"
 
@@ -556,6 +557,24 @@ TEST_P(CdxPageProofTest, LevelThatEndsEarlyOrLeavesItsTagIsRefusedByEveryWalk) {
       f->reset();
       EXPECT_TRUE(test_bytes::FileBytes(cdx_) == unchanged) << "the CDX changed";
     }
+    // The rebuild repairs it: every record under its key once, found by a
+    // walk from the top and by a seek of each.
+    std::unique_ptr<WorkArea> a = Open();
+    ASSERT_NE(a, nullptr);
+    if (shared()) {
+      ASSERT_TRUE(a->LockFile().value_or(false));
+    }
+    ASSERT_TRUE(a->Reindex().ok());
+    ExpectOrdersWhole(*a, 2);
+    ASSERT_TRUE(a->SetOrder("NAME").ok());
+    for (int i = 1; i <= kCdxProofRecords; ++i) {
+      Result<bool> found = a->Seek(Value(CdxProofName(2 * i)));
+      ASSERT_TRUE(found.ok()) << found.status().ToString();
+      EXPECT_TRUE(*found && a->recno() == static_cast<RecNo>(i)) << i;
+    }
+    if (shared()) (void)a->Unlock();
+    ASSERT_TRUE(a->Close().ok());
+    ExpectTagsWhole();
   }
 }
 

@@ -22,7 +22,7 @@
 namespace plat::table {
 namespace {
 
-std::vector<uint32_t> CollationExpectedSequence(const std::string& name) {
+std::vector<uint32_t> ExpectedCollation(const std::string& name) {
   std::ifstream in(kTestData / "foreign-keys-4" / (name + ".expected.txt"));
   std::vector<uint32_t> seq;
   for (uint32_t r; in >> r;) seq.push_back(r);
@@ -76,7 +76,7 @@ TEST(CollationTest, TheSequencesReproduceEveryOrderOfTheOtherProgram) {
     std::stable_sort(ours.begin(), ours.end(), [&](uint32_t x, uint32_t y) {
       return CompareGerman(seq, keys[x], keys[y]) < 0;
     });
-    const std::vector<uint32_t> theirs = CollationExpectedSequence(c.expected);
+    const std::vector<uint32_t> theirs = ExpectedCollation(c.expected);
     ASSERT_EQ(theirs.size(), ours.size());
     for (size_t i = 0; i < ours.size(); ++i) {
       ASSERT_EQ(ours[i], theirs[i]) << "place " << i;

@@ -263,10 +263,7 @@ Result<RecNo> DbfFile::Append(std::string_view record, std::optional<uint32_t> k
       Status s = FlushBuffers();
       if (!s.ok()) return s;
     }
-    if (pending_.empty()) {
-      pending_first_ = recno;
-      pending_.reserve(kBufferBytes + 1);  // the records and the end mark
-    }
+    if (pending_.empty()) pending_first_ = recno;
     pending_.append(record);
     header_.record_count = recno;
     return recno;

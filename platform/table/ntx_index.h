@@ -72,7 +72,7 @@ struct NtxCreateOptions {
 // (seeks and walks), ntx_changes.cpp (inserts, removals, staging),
 // ntx_proofs.cpp (what a change proves before it writes) and ntx_build.cpp
 // (the bulk build). An NtxIndex belongs to one work area, so to one thread.
-class NtxIndex final : public IndexOrder {
+class NtxIndex final : public IndexOrder, private ntx::PageLayout {
   using Page = ntx::Page;
   using Frame = ntx::Frame;
   using Bounds = ntx::Bounds;
@@ -163,6 +163,8 @@ class NtxIndex final : public IndexOrder {
   Status MarkStale() override;
 
  private:
+  // A page's key count, beside the order's Count().
+  using ntx::PageLayout::Count;
   // Holds the index lock for one operation and brings the header up to date.
   class Operation {
    public:
@@ -331,31 +333,6 @@ class NtxIndex final : public IndexOrder {
     ++long_version_;
   }
 
-  // Page layout helpers.
-  int Count(const uint8_t* p) const { return ntx::Get16(p); }
-  uint8_t* Item(uint8_t* p, int i) const { return p + ntx::Get16(p + 2 + 2 * i); }
-  const uint8_t* Item(const uint8_t* p, int i) const { return p + ntx::Get16(p + 2 + 2 * i); }
-  uint32_t Child(const uint8_t* p, int i) const { return ntx::Get32(Item(p, i)); }
-  uint32_t Rec(const uint8_t* p, int i) const { return ntx::Get32(Item(p, i) + 4); }
-  const uint8_t* Key(const uint8_t* p, int i) const { return Item(p, i) + ntx::kItemHeader; }
-  bool IsLeaf(const uint8_t* p) const { return Child(p, 0) == 0; }
-  void InsertItemAt(uint8_t* p, int i, const uint8_t* item) const;
-  void RemoveItemAt(uint8_t* p, int i) const;
-  // Items [first, end) of page `p` in their order to `to`; returns the end
-  // of what it wrote.
-  uint8_t* GatherItems(const uint8_t* p, int first, int end, uint8_t* to) const;
-  void FillPage(uint8_t* p, const uint8_t* items, int n, uint32_t rightmost) const;
-  // The sizes of a page's parts, and page_head_ to match.
-  void SetPageLayout(int key_size, int item_size, int max_items);
-  // The next page of the free list named by free page `p`: the child pointer
-  // of its first item, as every writer of the format keeps it; 1 (no page
-  // offset) when the page does not look like a free page.
-  uint32_t FreeLink(const uint8_t* p) const {
-    const int o = ntx::Get16(p + 2);
-    if (o < first_slot_ || o > static_cast<int>(kPageSize) - item_size_) return 1;
-    return ntx::Get32(p + o);
-  }
-
   // Order of an item against (key, recno): <0 before, 0 same, >0 after.
   int CompareItem(const uint8_t* item, const uint8_t* key, RecNo recno) const {
     int c = CompareKeyBytes(item + ntx::kItemHeader, key, static_cast<size_t>(key_size_));
@@ -507,13 +484,7 @@ class NtxIndex final : public IndexOrder {
   bool unique_ = false;
   bool descending_ = false;
   uint16_t signature_ = ntx::kSignature;
-  int key_size_ = 0;
   int key_decimals_ = 0;
-  int item_size_ = 0;
-  int max_items_ = 0;
-  int half_ = 0;
-  int first_slot_ = 0;
-  std::vector<uint8_t> page_head_;  // a page's first first_slot_ bytes, no keys: see FillPage
   uint8_t header_[kPageSize] = {};  // the header page as last read or written
   bool header_on_disk_ = false;     // the file's header page holds header_
 

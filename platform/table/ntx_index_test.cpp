@@ -41,7 +41,7 @@ std::vector<std::string> ReadLines(const fs::path& path) {
 }
 
 // The "seq N:" record order of each order in the reference dump.
-std::vector<RecNo> ExpectedSequence(int order) {
+std::vector<RecNo> ExpectedRecordSequence(int order) {
   const std::string prefix = "seq " + std::to_string(order) + ":";
   for (const std::string& line : ReadLines(kNtxFixtures / "KUNDEN.expected.txt")) {
     if (line.rfind(prefix, 0) != 0) continue;
@@ -179,7 +179,7 @@ TEST(NtxFixtureTest, OrdersWalkInTheReferenceSequence) {
     EXPECT_EQ(index->key_expression(), kExpressions[order - 1]);
     EXPECT_EQ(index->for_expression(), "");
     EXPECT_FALSE(index->descending());
-    const std::vector<RecNo> expected = ExpectedSequence(order);
+    const std::vector<RecNo> expected = ExpectedRecordSequence(order);
     ASSERT_EQ(expected.size(), 250u);
     EXPECT_EQ(WalkForward(*index), expected);
     EXPECT_EQ(WalkBackward(*index), std::vector<RecNo>(expected.rbegin(), expected.rend()));
@@ -264,7 +264,7 @@ TEST(NtxFixtureTest, SeekFirstAndLastOfARunOfEqualPrefixes) {
     }
     upper_names[static_cast<RecNo>(std::stoul(line.substr(4)))] = name;
   }
-  const std::vector<RecNo> seq = ExpectedSequence(2);
+  const std::vector<RecNo> seq = ExpectedRecordSequence(2);
   auto index = MustOpen(kNtxFixtures / "KUNDENK2.ntx", ShareMode::kReadOnly);
   ASSERT_NE(index, nullptr);
   struct PrefixCase {
@@ -410,10 +410,10 @@ TEST(NtxCreateTest, WrittenFileFollowsTheReferenceLayout) {
   EXPECT_EQ(root % ntx::kPageSize, 0u);
   EXPECT_LT(root, a.size());
 
-  EXPECT_EQ(ReadRawTree(path).recnos, ExpectedSequence(1));
+  EXPECT_EQ(ReadRawTree(path).recnos, ExpectedRecordSequence(1));
   auto order = MustOpen(path, ShareMode::kShared);
   ASSERT_NE(order, nullptr);
-  EXPECT_EQ(WalkForward(*order), ExpectedSequence(1));
+  EXPECT_EQ(WalkForward(*order), ExpectedRecordSequence(1));
 }
 
 TEST(NtxCreateTest, HeaderCarriesFlagsAndExpressions) {

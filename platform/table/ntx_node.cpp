@@ -248,7 +248,7 @@ bool NtxIndex::ChildrenDistinct(const uint8_t* p) const {
   return std::adjacent_find(children, children + n + 1) == children + n + 1;
 }
 
-void NtxIndex::InsertItemAt(uint8_t* p, int i, const uint8_t* item) const {
+void ntx::PageLayout::InsertItemAt(uint8_t* p, int i, const uint8_t* item) const {
   const int n = Count(p);
   uint8_t* offs = p + 2;
   const uint16_t slot = Get16(offs + 2 * (n + 1));
@@ -258,7 +258,7 @@ void NtxIndex::InsertItemAt(uint8_t* p, int i, const uint8_t* item) const {
   Put16(p, static_cast<uint16_t>(n + 1));
 }
 
-uint8_t* NtxIndex::GatherItems(const uint8_t* p, int first, int end, uint8_t* to) const {
+uint8_t* ntx::PageLayout::GatherItems(const uint8_t* p, int first, int end, uint8_t* to) const {
   const unsigned size = static_cast<unsigned>(item_size_);
   const uint8_t* offsets = p + 2;
   for (int i = first; i < end;) {
@@ -278,7 +278,7 @@ uint8_t* NtxIndex::GatherItems(const uint8_t* p, int first, int end, uint8_t* to
   return to;
 }
 
-void NtxIndex::RemoveItemAt(uint8_t* p, int i) const {
+void ntx::PageLayout::RemoveItemAt(uint8_t* p, int i) const {
   const int n = Count(p);
   uint8_t* offs = p + 2;
   const uint16_t slot = Get16(offs + 2 * i);
@@ -287,7 +287,7 @@ void NtxIndex::RemoveItemAt(uint8_t* p, int i) const {
   Put16(p, static_cast<uint16_t>(n - 1));
 }
 
-void NtxIndex::SetPageLayout(int key_size, int item_size, int max_items) {
+void ntx::PageLayout::SetPageLayout(int key_size, int item_size, int max_items) {
   key_size_ = key_size;
   item_size_ = item_size;
   max_items_ = max_items;
@@ -299,7 +299,7 @@ void NtxIndex::SetPageLayout(int key_size, int item_size, int max_items) {
   }
 }
 
-void NtxIndex::FillPage(uint8_t* p, const uint8_t* items, int n, uint32_t rightmost) const {
+void ntx::PageLayout::FillPage(uint8_t* p, const uint8_t* items, int n, uint32_t rightmost) const {
   // Every byte of the page: the slots' offsets, the items, the link and
   // zeros after it.
   std::memcpy(p, page_head_.data(), static_cast<size_t>(first_slot_));

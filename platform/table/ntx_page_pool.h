@@ -17,10 +17,7 @@
 namespace plat::table::ntx {
 
 struct Page {
-  // Its kPageSize bytes, on a cache line's start, in the cache's blocks of
-  // page images (see PageCache): a page and its image stay together from
-  // the first use to the last.
-  uint8_t* data = nullptr;
+  uint8_t data[kPageSize];
   bool dirty = false;
   // Whether its keys follow our sequence, judged once, when a change would
   // first write into it after it was read: 0 not yet, 1 they do, 2 they do
@@ -46,14 +43,10 @@ struct Page {
 // Cached pages by page number: a lookup is one index, not a hash. Pages
 // come from blocks of the cache's own and go back to it, not to the heap: a
 // page is bigger than the allocator's small sizes, and asking it for one on
-// every page read or split cost more than the page's work. What is known of
-// a page (Page) lies apart from its bytes, in blocks of its own, so that the
-// judgements a descent looks at on every page stay in a few hot cache lines
-// while the images, 16 whole lines each, come and go; a page's first line
-// holds its count and slot offsets. Past the first block, which a small
-// index never outgrows, images come from huge pages: a large tree then costs
-// one fault per 2 MiB, not one per 4 kB, and fewer misses of the address
-// cache while it is searched.
+// every page read or split cost more than the page's work. Past the first
+// block, which a small index never outgrows, blocks come from huge pages:
+// a large tree then costs one fault per 2 MiB, not one per 4 kB, and fewer
+// misses of the address cache while it is searched.
 class PageCache {
  public:
   Page* Find(uint32_t offset) const {
@@ -125,10 +118,6 @@ class PageCache {
  private:
   static constexpr size_t kFirstBlockPages = 256;
   static constexpr size_t kBigBlockBytes = size_t{2} << 20;
-  static constexpr std::align_val_t kLine{64};
-  struct LineDelete {
-    void operator()(uint8_t* p) const { ::operator delete[](p, kLine); }
-  };
   Page* NewPage() {
     if (!free_.empty()) {
       Page* p = free_.back();
@@ -136,28 +125,23 @@ class PageCache {
       return p;
     }
     if (block_used_ == block_pages_) {
-      if (first_images_ == nullptr) {
-        first_images_.reset(new (kLine) uint8_t[kFirstBlockPages * kPageSize]);
-        images_ = first_images_.get();
+      if (first_block_ == nullptr) {
+        first_block_ = std::make_unique_for_overwrite<Page[]>(kFirstBlockPages);
+        block_ = first_block_.get();
         block_pages_ = kFirstBlockPages;
       } else {
         big_blocks_.push_back(std::make_unique<BigBuffer>(kBigBlockBytes));
-        images_ = big_blocks_.back()->data();
-        block_pages_ = kBigBlockBytes / kPageSize;
+        block_ = reinterpret_cast<Page*>(big_blocks_.back()->data());
+        block_pages_ = kBigBlockBytes / sizeof(Page);
       }
-      infos_.push_back(std::make_unique<Page[]>(block_pages_));
       block_used_ = 0;
     }
-    Page* page = &infos_.back()[block_used_];
-    page->data = images_ + block_used_ * kPageSize;
-    ++block_used_;
-    return page;
+    return new (&block_[block_used_++]) Page;
   }
   std::vector<Page*> slots_;
-  std::unique_ptr<uint8_t[], LineDelete> first_images_;
+  std::unique_ptr<Page[]> first_block_;
   std::vector<std::unique_ptr<BigBuffer>> big_blocks_;
-  std::vector<std::unique_ptr<Page[]>> infos_;  // one a block of images
-  uint8_t* images_ = nullptr;                   // the images of the block in use
+  Page* block_ = nullptr;
   size_t block_pages_ = 0;
   std::vector<Page*> free_;
   size_t block_used_ = 0;

@@ -190,8 +190,7 @@ TEST_F(NtxToCdxHostileJournalTest, AJournalThatProvesNothingTouchesNoFile) {
     if (cases[i].stray_only) {
       // Named, left where it lies; the table itself is converted.
       EXPECT_EQ(status, kJobTestDone) << Protocol();
-      EXPECT_NE(Protocol().find("Beiseite gelegt ohne Journal, bleibt liegen: "),
-                std::string::npos)
+      EXPECT_NE(Protocol().find("Beiseite gelegt ohne Journal, bleibt liegen: "), std::string::npos)
           << Protocol();
       EXPECT_EQ(Read(std::string(kTarget) + "~KA_T.CDX"), planted_aside);
       EXPECT_NE(Read(std::string(kTarget) + "T.CDX"), planted_aside);
@@ -232,8 +231,7 @@ TEST_F(NtxToCdxHostileJournalTest, ADeclinedRunLeavesAnInterruptedSwapAsItStands
   EXPECT_TRUE(after == before) << testing::TreeDifference(before, after);
   EXPECT_EQ(Protocol().find("Unterbrochener Austausch"), std::string::npos) << Protocol();
   // Answered with the service key: finished, then converted.
-  EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n277\n13\n13\n"),
-            kJobTestDone)
+  EXPECT_EQ(Drive("field Quelle:=E:\\ALT\\Tonvera.ini\npress Start\n277\n13\n13\n"), kJobTestDone)
       << Protocol();
   EXPECT_NE(Protocol().find("Abgeschlossen, die neue Tabelle steht."), std::string::npos)
       << Protocol();
@@ -986,7 +984,8 @@ class NtxToCdxSwapTest : public NtxToCdxTest {
     const unsigned version = byte(0);
     const size_t header = byte(8) | byte(9) << 8;
     const size_t record = byte(10) | byte(11) << 8;
-    const size_t count = byte(4) | byte(5) << 8 | byte(6) << 16 | static_cast<size_t>(byte(7)) << 24;
+    const size_t count =
+        byte(4) | byte(5) << 8 | byte(6) << 16 | static_cast<size_t>(byte(7)) << 24;
     std::vector<std::pair<size_t, size_t>> memos;  // offset in the record, length
     for (size_t at = 32, offset = 1; at + 32 <= header && dbf[at] != '\x0D'; at += 32) {
       if (dbf[at + 11] == 'M') memos.emplace_back(offset, byte(at + 16));
@@ -1039,7 +1038,6 @@ class NtxToCdxSwapTest : public NtxToCdxTest {
     }
     EXPECT_TRUE((*area)->CompareOrders().ok());
   }
-
 };
 
 // Steps: the new FPT and CDX in beside the old table (1, 2), the new DBF

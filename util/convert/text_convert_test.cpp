@@ -22,8 +22,8 @@
 #include "util/batch/job_test_driver.h"
 #include "util/convert/convert_test_fixture.h"
 #include "util/convert/converter_window.h"
-#include "util/convert/text_export.h"
 #include "util/convert/testing/hostile_journals.h"
+#include "util/convert/text_export.h"
 #include "util/convert/text_import.h"
 
 namespace juv::convert {
@@ -452,7 +452,8 @@ TEST_F(TextConvertTest, ATableFileInTwoSpellingsNeitherItsOwnIsNotExportedAndNam
   const std::vector<std::string> lines = responder_.shown().back().lines;
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Tabelle nicht als Text übertragbar: STEXTE");
-  EXPECT_EQ(lines[1], "Tabelle nicht eindeutig: Stexte.DBF, stEXTE.dbf (keine heißt wie STEXTE.DBF)");
+  EXPECT_EQ(lines[1],
+            "Tabelle nicht eindeutig: Stexte.DBF, stEXTE.dbf (keine heißt wie STEXTE.DBF)");
   EXPECT_FALSE(Exists(std::string(kExportDaten) + "STEXTE.TXT"));
   EXPECT_EQ(Read(std::string(kTextConvertDaten) + "stEXTE.dbf"), one);
 }
@@ -723,8 +724,8 @@ TEST_F(TextConvertTest, AJournalThatProvesNothingTouchesNoFile) {
     for (const auto& [name, bytes] : files) Write(std::string(kTextConvertDaten) + name, bytes);
     testing::PlantHostileJournal(i, folder, kTextConvertDaten, "STEXTE", outside);
     const std::map<std::string, std::string> before = testing::TreeState(root_, {"C", "PROT"});
-    const int status = RunConverterJob(ConverterVariant::kExport, "Win_DBF_to_TXT",
-                                       "277\npress Start\n", true);
+    const int status =
+        RunConverterJob(ConverterVariant::kExport, "Win_DBF_to_TXT", "277\npress Start\n", true);
     const std::string protocol = Read(R"(C:\TEMP\Win_DBF_to_TXT.protocol)");
     const std::map<std::string, std::string> after = testing::TreeState(root_, {"C", "PROT"});
     EXPECT_TRUE(after == before) << testing::TreeDifference(before, after);

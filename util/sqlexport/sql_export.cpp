@@ -1512,11 +1512,11 @@ bool SqlExport::Convert_to_SQL() {
     (void)JUV_CHECKPATH(cZielPfad, false);
     const std::string lock_file = cZielPfad + kSqlExportLockFile;
     const plat::os::LocalTime now = plat::os::Now();
-    const std::string holder =
-        "Arbeitsplatz " + plat::os::GetEnv("COMPUTERNAME") + ", Benutzer " +
-        plat::os::GetEnv("USERNAME") + ", Prozess " + std::to_string(plat::os::CurrentProcessId()) +
-        ", Datenbank " + db + ", seit " + plat::xbase::Dtoc(now.date) + " " +
-        plat::os::FormatTime(now);
+    const std::string holder = "Arbeitsplatz " + plat::os::GetEnv("COMPUTERNAME") + ", Benutzer " +
+                               plat::os::GetEnv("USERNAME") + ", Prozess " +
+                               std::to_string(plat::os::CurrentProcessId()) + ", Datenbank " + db +
+                               ", seit " + plat::xbase::Dtoc(now.date) + " " +
+                               plat::os::FormatTime(now);
     plat::os::OsResult<plat::os::HolderLockAttempt> attempt =
         plat::os::HolderLock::TryTake(lock_file, holder);
     if (!attempt.ok()) {

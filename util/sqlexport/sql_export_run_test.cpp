@@ -21,16 +21,17 @@
 #include "framework/base/program_end.h"
 #include "framework/windows/win_close.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/holder_lock.h"
 #include "platform/table/field_class.h"
 #include "platform/text/case_1252.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text_functions.h"
 #include "util/batch/job_outcome.h"
-#include "platform/os/holder_lock.h"
 #include "util/batch/job_test_driver.h"
 #include "util/batch/testing/file_size_limit.h"
 #include "util/convert/memo_file_choice.h"
+#include "util/convert/table_swap.h"
 #include "util/convert/testing/hostile_journals.h"
 #include "util/sqlexport/contact_split.h"
 #include "util/sqlexport/server_names.h"
@@ -793,8 +794,8 @@ TEST_F(SqlExportRunTest, AJournalThatProvesNothingTouchesNoFile) {
   const std::filesystem::path outside = root_ / "OUTSIDE";
   const std::vector<convert::testing::HostileJournal>& cases = convert::testing::HostileJournals();
   const std::vector<TableRegistryRow> registry = aJUVTables();
-  const std::vector<std::string> runs_own = {"C", "PROT", "xdg", "home", "answers.txt",
-                                             "protocol.txt"};
+  const std::vector<std::string> runs_own = {"C",    "PROT",        "xdg",
+                                             "home", "answers.txt", "protocol.txt"};
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].what);
     std::filesystem::remove_all(outside);
@@ -824,6 +825,28 @@ TEST_F(SqlExportRunTest, AJournalThatProvesNothingTouchesNoFile) {
               std::string::npos)
         << protocol_;
   }
+}
+
+// A swap that a kill stopped after the DBF's move, beside a table of the
+// export: declined at its first question, the export touches nothing; the
+// swap stays for a run that goes ahead.
+TEST_F(SqlExportRunTest, ADeclinedExportLeavesAnInterruptedSwapAsItStands) {
+  AddTables({{"H11NX", {{"NAME", 'C', 10}}, {"NAME"}, {{"eins"}}}});
+  const std::string folder = R"(F:\ALLGEM\DATEN\)";
+  Put("F/ALLGEM/DATEN/~KJ_H11NX.TXT",
+      "TABELLE\t" + folder + "H11NX.DBF\r\nEIN\t" + folder + "~KV_H11NX.DBF\t" + folder +
+          "H11NX.DBF\r\nBEISEITE\t" + folder + "H11NXK1.NTX\t" + folder + "~KA_H11NXK1.NTX\r\n");
+  const std::vector<std::string> runs_own = {"C",    "PROT",        "xdg",
+                                             "home", "answers.txt", "protocol.txt"};
+  const auto before = convert::testing::TreeState(root_, runs_own);
+  EXPECT_EQ(Drive("WIN_DBF_TO_SQL", "27\n"), kJobTestDeclined) << protocol_;
+  const auto after = convert::testing::TreeState(root_, runs_own);
+  EXPECT_TRUE(after == before) << convert::testing::TreeDifference(before, after);
+  EXPECT_EQ(protocol_.find("Unterbrochener Austausch"), std::string::npos) << protocol_;
+  // The journal is one the recovery believes: a run that goes ahead finishes it.
+  EXPECT_EQ(convert::RecoverSwap(folder + "H11NX.DBF").kind,
+            convert::SwapRecovery::Kind::kFinished);
+  EXPECT_FALSE(Exists("F/ALLGEM/DATEN/~KJ_H11NX.TXT"));
 }
 
 TEST_F(SqlExportRunTest, AWindowWhoseTablesDoNotOpenIsAFailedRun) {
@@ -1470,7 +1493,7 @@ TEST_F(SqlExportLoadTest, ADuplicateTableTakesNoNameOfAnotherTable) {
   }
   const std::vector<TableRegistryRow> added = aJUVTables();
   const TableRegistryRow dup = {"H12DUP", 1, R"(F:\ABTVERT\DATEN\)"};
-  const TableRegistryRow real_2 = added.back();  // H12DUP_2
+  const TableRegistryRow real_2 = added.back();            // H12DUP_2
   const TableRegistryRow first = added[added.size() - 2];  // H12DUP of ALLGEM
   // The real H12DUP_2 after the duplicate, and before it.
   const std::vector<std::vector<TableRegistryRow>> orders = {{first, dup, real_2},
@@ -1535,9 +1558,7 @@ TEST_F(SqlExportLoadTest, ASecondExportNamesTheRunningOneAndLeavesItsScript) {
     Put(std::string(kDump) + ".tmp", "-- halb geschrieben");
     EXPECT_EQ(Export(), kJobTestFailed) << protocol_;
     // The protocol is UTF-8: the umlaut is left out of the search.
-    EXPECT_NE(protocol_.find("uft bereits (" + other_line + ")\n"),
-              std::string::npos)
-        << protocol_;
+    EXPECT_NE(protocol_.find("uft bereits (" + other_line + ")\n"), std::string::npos) << protocol_;
     EXPECT_EQ(protocol_.find("Fehler bei Dateianlage"), std::string::npos) << protocol_;
     EXPECT_EQ(Get(std::string(kDump) + ".tmp"), "-- halb geschrieben");
     EXPECT_EQ(Get(kDump), script);

@@ -1,6 +1,7 @@
 #include "platform/base/whole_number.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace plat {
 namespace {
@@ -26,6 +27,18 @@ double WideWholeDouble(const Value& v) {
   for (int i = 0; i < count; ++i) ordered[i] = text[count - 1 - i];
   const double x = ReadWholeDigits(std::string_view(ordered, static_cast<size_t>(count)));
   return negative ? -x : x;
+}
+
+bool VouchedWideText(double n, std::string_view text) {
+  if (text.find_first_of("0123456789") == std::string_view::npos) return true;
+  if (!std::isfinite(n)) return false;
+  // A double of 2^63 and more is a whole number; its exact digits.
+  char digits[400];
+  const int count = std::snprintf(digits, sizeof digits, "%.0f", std::fabs(n));
+  if (count <= 0 || static_cast<size_t>(count) >= sizeof digits) return false;
+  int significant = count;
+  while (significant > 0 && digits[significant - 1] == '0') --significant;
+  return significant <= 15;
 }
 
 double ReadWholeDigits(std::string_view digits) {

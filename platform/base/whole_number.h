@@ -17,6 +17,7 @@
 // digits of its double.
 // Pure functions; any thread.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +55,27 @@ Value IntOfNumber(const Value& a);
 // `n` right-aligned in `width` places with `decimals` zeros after a point,
 // as STR() and a numeric field write it; empty when it does not fit.
 std::string WholeNumberText(int64_t n, int width, int decimals);
+
+// The text of a number of 2^63 and more that is not an exact whole number
+// (a field of such digits, a result beyond 64 bits) goes through its
+// double, which the other programs turn into digits by a conversion of
+// their own, differing now and then from the correctly rounded digits from
+// the sixteenth on. A key holding such digits is one we cannot vouch for,
+// unless the double is exactly a number of at most fifteen significant
+// digits, or the text is asterisks (too wide for every conversion). Every
+// maker of a number's text for a key notes it here, on its thread; the key
+// maker compares the count around a key and refuses the key when it moved.
+inline thread_local uint64_t unvouched_number_texts = 0;
+bool VouchedWideText(double n, std::string_view text);
+// `v` was shown as `text`.
+inline void NoteNumberText(const Value& v, std::string_view text) {
+  int64_t whole = 0;
+  if (v.ExactWhole(&whole)) return;
+  const double n = ComputedDouble(v);
+  if (std::fabs(n) < 0x1p63) return;
+  if (!VouchedWideText(n, text)) ++unvouched_number_texts;
+}
+inline uint64_t UnvouchedNumberTexts() { return unvouched_number_texts; }
 
 inline double ComputedDouble(const Value& v) {
   return v.WideWhole() ? WideWholeDouble(v) : v.AsNumber();

@@ -6,14 +6,17 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/base/whole_number.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/expression.h"
 #include "platform/table/field_codec.h"
@@ -194,6 +197,96 @@ TEST(ExactWholeNumberTest, StrAndNtxKeysGiveTheFieldsDigitsCdxKeysTheDouble) {
     Result<std::string> cdx = MakeIndexKey(v, {IndexFormat::kCdx, 'N', 8, 0});
     ASSERT_TRUE(cdx.ok());
     EXPECT_EQ(*cdx, CdxNumericKey(std::strtod(c.field, nullptr)));
+  }
+}
+
+// Whole numbers around 2^63 of either sign in an N20.0 field, drawn at
+// random: below 2^63 every key form shows the field's own digits and is
+// vouched for; from 2^63 on, a key showing digits of the double is one we
+// cannot vouch for unless that double is a number of at most fifteen
+// significant digits (counted here in 128 bits) or the text is asterisks.
+TEST(ExactWholeNumberTest, KeysOfNumbersFromTwoToTheSixtyThreeOnAreMarkedUnvouched) {
+  const uint64_t seed = NumberTestSeed();
+  std::cout << "seed " << seed << " (JUV_TEST_SEED repeats it)\n";
+  std::mt19937_64 rng(seed);
+  const DbfHeader header = *MakeDbfHeader({{"K", 'N', 20, 0}}, false);
+  const char* const forms[] = {"STR(K)", "STR(K,20)", "TRANSFORM(K,\"@Z 99999999999999999999\")",
+                               "PADL(LTRIM(STR(K)),20)", "DESCEND(STR(K))", "VAL(STR(K))",
+                               "STR(K+1)", "K"};
+  std::vector<Expression> keys;
+  for (const char* form : forms) {
+    Result<Expression> e = Expression::Compile(form, FieldResolver(header, "T"));
+    ASSERT_TRUE(e.ok()) << form << ": " << e.status().message();
+    keys.push_back(std::move(*e));
+  }
+  const __int128 two63 = static_cast<__int128>(1) << 63;
+  const __int128 most = static_cast<__int128>(10'000'000'000'000'000'000ULL) * 10 - 1;
+  for (int i = 0; i < 4000; ++i) {
+    __int128 n = 0;
+    switch (rng() % 4) {
+      case 0:  // 2^63 and its neighbours
+        n = two63 + static_cast<__int128>(rng() % 4096) - 2048;
+        break;
+      case 1:  // any of 19 or 20 digits
+        n = static_cast<__int128>(rng() % 10'000'000'000'000'000'000ULL) * 10 + rng() % 10;
+        break;
+      case 2:  // at most fifteen significant digits
+        n = static_cast<__int128>(rng() % 1'000'000'000'000'000ULL) * 100'000;
+        break;
+      default:  // just below 2^63
+        n = two63 - 1 - static_cast<__int128>(rng() % 1'000'000);
+        break;
+    }
+    if (n > most) n = most;
+    const bool negative = rng() % 2 == 0 && n < static_cast<__int128>(10'000'000'000'000'000'000ULL);
+    if (negative) n = -n;
+    std::string digits;
+    for (unsigned __int128 u = static_cast<unsigned __int128>(n < 0 ? -n : n); u != 0 || digits.empty();
+         u /= 10) {
+      digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+    }
+    if (negative) digits.insert(digits.begin(), '-');
+    const std::string record = " " + std::string(20 - digits.size(), ' ') + digits;
+    SCOPED_TRACE(record);
+    const RecordView view(header, record, nullptr, 1);
+    // Whether the text of `x` in 20 places is one we cannot vouch for.
+    const auto unvouched = [](const Value& x) {
+      int64_t exact = 0;
+      if (x.ExactWhole(&exact)) return false;
+      const double d = ComputedDouble(x);
+      if (!(std::fabs(d) >= 0x1p63)) return false;
+      if (!(d < 1e20 && d > -1e19)) return false;  // asterisks
+      if (std::fabs(d) >= 0x1p126) return true;
+      auto u = static_cast<unsigned __int128>(std::fabs(d));
+      while (u != 0 && u % 10 == 0) u /= 10;
+      int count = 0;
+      for (; u != 0; u /= 10) ++count;
+      return count > 15;
+    };
+    const bool wide = n >= two63 || n <= -two63;
+    const bool field_unvouched = unvouched(view.Field(0));
+    for (size_t k = 0; k < keys.size(); ++k) {
+      SCOPED_TRACE(forms[k]);
+      const uint64_t before = UnvouchedNumberTexts();
+      Result<Value> v = keys[k].Evaluate(view);
+      ASSERT_TRUE(v.ok()) << v.status().message();
+      const KeySpec spec = v->IsNumeric() ? KeySpec{IndexFormat::kNtx, 'N', 20, 0}
+                                          : KeySpec{IndexFormat::kNtx, 'C', 20, 0};
+      Result<std::string> key = MakeIndexKey(*v, spec);
+      ASSERT_TRUE(key.ok()) << key.status().message();
+      const bool marked = UnvouchedNumberTexts() != before;
+      if (!wide && k < 2) {
+        EXPECT_EQ(v->AsString(), record.substr(1));  // the field's own digits
+      }
+      // STR(K+1) of 2^63 - 1 is 2^63, beyond 64 bits.
+      if (k == 6 && n == two63 - 1) {
+        EXPECT_TRUE(marked) << *key;
+        continue;
+      }
+      // A numeric key shows its own number as text too (VAL() of the
+      // digits of 2^63 - 1 is 2^63).
+      EXPECT_EQ(marked, field_unvouched || (v->IsNumeric() && unvouched(*v))) << *key;
+    }
   }
 }
 

@@ -294,6 +294,7 @@ Value Evaluator::Call(const ExprNode& n) {
           : Arithmetic(*n.args[0])
               ? StrOf(RoundedNearAHalf(args[0].AsNumber(), decimals), width, decimals)
               : StrOf(args[0].AsNumber(), width, decimals);
+      NoteNumberText(args[0], s);
       if (n.fn == Fn::kStrZero && s[0] != '*') {
         const bool negative = s.find('-') != std::string::npos;
         for (char& c : s) {
@@ -352,6 +353,7 @@ Value Evaluator::Call(const ExprNode& n) {
                       ? StrOfWhole(whole, 20, 0)
                       : StrOf(args[0].AsNumber(), 20,
                               args[0].AsNumber() == std::floor(args[0].AsNumber()) ? 0 : 2));
+        NoteNumberText(args[0], s);
       } else if (args[0].IsDate()) {
         s = Dtoc(args[0].AsDate());
       }

@@ -16,7 +16,9 @@ namespace {
 std::string NumberDigits(const Value& number, int width, int decimals) {
   int64_t whole = 0;
   if (number.ExactWhole(&whole)) return WholeNumberText(whole, width, decimals);
-  return FormatNumber(ComputedDouble(number), width, decimals);
+  std::string text = FormatNumber(ComputedDouble(number), width, decimals);
+  NoteNumberText(number, text);
+  return text;
 }
 
 // The number right-aligned in the key's width, asterisks when it does not

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/base/whole_number.h"
 #include "platform/table/collation.h"
 #include "platform/table/record_view.h"
 #include "platform/text/case_1252.h"
@@ -161,10 +162,18 @@ Result<bool> TableOrders::KeyInto(const Order& order, const RecordView& record, 
     DirectKey(*order.direct, order.key_spec, dbf_.header(), record.bytes(), out->data());
     return true;
   }
+  const uint64_t unvouched = UnvouchedNumberTexts();
   Result<Value> v = order.key.Evaluate(record);
   if (!v.ok()) return v.status();
   Result<std::string> key = MakeIndexKey(*v, order.key_spec);
   if (!key.ok()) return key.status();
+  if (UnvouchedNumberTexts() != unvouched) {
+    // The other programs may hold this record under other digits: neither
+    // written nor compared as if it were theirs.
+    return Status::NotSupported("key " + order.key.text() + " gives \"" + *key +
+                                      "\", the text of a number of 2^63 or more, which the " +
+                                      "other programs may make with other digits");
+  }
   *out = std::move(*key);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/thread_settings.h"
+#include "platform/base/whole_number.h"
 #include "platform/table/record_view.h"
 
 namespace plat::table {
@@ -386,8 +387,16 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
     s = FlushRecord();
     if (!s.ok()) return s;
   }
+  const uint64_t unvouched = UnvouchedNumberTexts();
   Result<std::string_view> key_view = SeekKeyView(key, order->key_spec, seek_key_);
   if (!key_view.ok()) return key_view.status();
+  if (UnvouchedNumberTexts() != unvouched) [[unlikely]] {
+    // The other programs may hold that number under other digits: a miss
+    // would prove nothing, a hit nothing either.
+    return Status::NotSupported(alias_ + ": " + order->file.filename().string() + " (" +
+                                order->index->name() + "): the key of a number of 2^63 or more " +
+                                "may have other digits there; not sought");
+  }
   const std::string_view* bytes = &*key_view;
   // The first seek of an open looks whether the order keeps our sequence:
   // in another program's, a seek by bytes would miss records.

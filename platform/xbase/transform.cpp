@@ -281,6 +281,7 @@ void FormatValue(const Value& value, const Functions& f, std::string_view mask,
       } else {
         NumberWithMask(value, f, mask, layout, out);
       }
+      NoteNumberText(value, out);
       return;
     case 'D':
       out = Dtoc(value.AsDate());

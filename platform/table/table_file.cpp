@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/os/atomic_file.h"
@@ -65,7 +66,9 @@ Status SeamLockFailure(TableFile::LockCall call, const std::filesystem::path& pa
   return Status::FromErrno(EIO, "lock");
 }
 
-Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait, bool* got) {
+std::atomic<int64_t> g_lock_wait_ms{kDefaultLockWaitMs};
+
+Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool* got) {
   struct flock fl = {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
@@ -74,16 +77,41 @@ Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait
   fl.l_pid = 0;  // required for OFD locks
   for (;;) {
     CountCall();
-    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) {
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0) {
       if (got) *got = true;
       return Status::Ok();
     }
     if (errno == EINTR) continue;
-    if (!wait && (errno == EAGAIN || errno == EACCES)) {
+    if (errno == EAGAIN || errno == EACCES) {
       if (got) *got = false;
       return Status::Ok();
     }
     return Status::FromErrno(errno, "lock");
+  }
+}
+
+// A waiting lock, bounded: a holder that never lets go (a program hung
+// while it held the byte) must not hold every run of ours for good. The
+// first try is the one call a free range costs; then tries again, the
+// pauses growing from a few microseconds to a few milliseconds.
+Status WaitingRangeLock(int fd, short type, uint64_t offset, uint64_t length,
+                        const std::filesystem::path& path) {
+  bool got = false;
+  Status s = RangeLock(fd, type, offset, length, &got);
+  if (!s.ok() || got) return s;
+  const int64_t bound_ms = g_lock_wait_ms.load(std::memory_order_relaxed);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+  auto pause = std::chrono::microseconds(20);
+  for (;;) {
+    std::this_thread::sleep_for(pause);
+    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
+    s = RangeLock(fd, type, offset, length, &got);
+    if (!s.ok() || got) return s;
+    if (std::chrono::steady_clock::now() >= until) {
+      return Status::Locked(path.string() + ": lock at byte " + std::to_string(offset) +
+                            " held by another for more than " + std::to_string(bound_ms) +
+                            " ms");
+    }
   }
 }
 
@@ -884,11 +912,15 @@ void TableFile::Close() {
   }
 }
 
+void TableFile::SetLockWaitBound(std::chrono::milliseconds bound) {
+  g_lock_wait_ms.store(bound.count(), std::memory_order_relaxed);
+}
+
 Result<bool> TableFile::TryLockWrite(uint64_t offset, uint64_t length) {
   Status s = SeamLockFailure(LockCall::kTryLock, path_, offset);
   if (!s.ok()) return s;
   bool got = false;
-  s = RangeLock(fd_, F_WRLCK, offset, length, false, &got);
+  s = RangeLock(fd_, F_WRLCK, offset, length, &got);
   if (!s.ok()) return s;
   return got;
 }
@@ -896,19 +928,19 @@ Result<bool> TableFile::TryLockWrite(uint64_t offset, uint64_t length) {
 Status TableFile::LockWrite(uint64_t offset, uint64_t length) {
   Status s = SeamLockFailure(LockCall::kLock, path_, offset);
   if (!s.ok()) return s;
-  return RangeLock(fd_, F_WRLCK, offset, length, true, nullptr);
+  return WaitingRangeLock(fd_, F_WRLCK, offset, length, path_);
 }
 
 Status TableFile::LockRead(uint64_t offset, uint64_t length) {
   Status s = SeamLockFailure(LockCall::kLock, path_, offset);
   if (!s.ok()) return s;
-  return RangeLock(fd_, F_RDLCK, offset, length, true, nullptr);
+  return WaitingRangeLock(fd_, F_RDLCK, offset, length, path_);
 }
 
 Status TableFile::Unlock(uint64_t offset, uint64_t length) {
   Status s = SeamLockFailure(LockCall::kUnlock, path_, offset);
   if (!s.ok()) return s;
-  return RangeLock(fd_, F_UNLCK, offset, length, false, nullptr);
+  return RangeLock(fd_, F_UNLCK, offset, length, nullptr);
 }
 
 Result<bool> TableFile::LockedByOther(uint64_t offset, uint64_t length) const {

@@ -36,6 +36,7 @@
 
 #include <sys/uio.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -46,6 +47,10 @@
 #include "platform/base/status.h"
 
 namespace plat::table {
+
+// A waiting byte-range lock gives up after this long: the bytes are held
+// for the moment of a write, so a holder past a minute has stopped.
+inline constexpr int64_t kDefaultLockWaitMs = 60'000;
 
 enum class ShareMode { kReadOnly, kShared, kExclusive };
 
@@ -144,7 +149,8 @@ class TableFile {
   void Close();
 
   // Byte-range locks. Try* do not wait and answer false when another holder
-  // has the range; the others wait. A range is [offset, offset + length).
+  // has the range; the others wait, at most the process's lock-wait bound,
+  // and answer kLocked past it. A range is [offset, offset + length).
   Result<bool> TryLockWrite(uint64_t offset, uint64_t length);
   Status LockWrite(uint64_t offset, uint64_t length);
   Status LockRead(uint64_t offset, uint64_t length);
@@ -156,6 +162,9 @@ class TableFile {
   // System calls made by the TableFiles of the process so far (reads,
   // writes, locks, sizes, maps, opens), for the benchmarks' figures.
   static uint64_t SystemCalls();
+  // How long a waiting lock waits for another holder at most, for every
+  // TableFile of the process (default kDefaultLockWaitMs).
+  static void SetLockWaitBound(std::chrono::milliseconds bound);
   // Flushes to disk (Sync) made by the TableFiles of the process so far.
   static uint64_t Syncs();
 

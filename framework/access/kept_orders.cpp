@@ -1,5 +1,9 @@
 #include "framework/access/kept_orders.h"
 
+#include "framework/base/app_quit.h"
+#include "framework/base/meldung.h"
+#include "framework/base/responder.h"
+#include "framework/base/unattended_responder.h"
 #include "platform/os/path_map.h"
 #include "platform/text/cp1252.h"
 
@@ -23,6 +27,22 @@ std::vector<std::string> WriteRefusalLines(const plat::table::WorkArea& area) {
             plat::os::SystemPath(area.path())};
   }
   return {};
+}
+
+bool ShowReadRefusal(const plat::table::WorkArea& area, const plat::Status& s) {
+  if (s.kind() != plat::Status::Kind::kNotSupported &&
+      s.kind() != plat::Status::Kind::kCorruption) {
+    return false;
+  }
+  const plat::table::KeptOrder* kept = area.KeptOrderAt(area.order());
+  const std::string line = "Tabelle " + area.alias() + ", Index " +
+                           (kept != nullptr ? KeptOrderLine(*kept) : s.message());
+  MsgBox(line, "Index nicht zu lesen");
+  if (dynamic_cast<UnattendedResponder*>(&CurrentResponder()) != nullptr) {
+    NoteFailingEndReason({line});
+    APPQUIT();
+  }
+  return true;
 }
 
 }  // namespace juv

@@ -22,4 +22,13 @@ std::string KeptOrderLine(const plat::table::KeptOrder& kept);
 // Empty when the area takes writes.
 std::vector<std::string> WriteRefusalLines(const plat::table::WorkArea& area);
 
+// A read `area` refused through its controlling order, which the table
+// layer keeps (another sequence, other keys, a damaged page) or names: a box
+// with one line naming the table and the order, "Tabelle <alias>, Index
+// <file> (<name>): <why>". In a run without a user the run then ends with
+// that line (status 1), never going on with "not found". Returns whether
+// `s` was such a refusal (NotSupported or Corruption); nothing is shown
+// otherwise.
+bool ShowReadRefusal(const plat::table::WorkArea& area, const plat::Status& s);
+
 }  // namespace juv

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/access/kept_orders.h"
 #include "framework/access/server_connect.h"
 #include "framework/access/table_open.h"
 #include "framework/access/table_registry.h"
@@ -98,8 +99,14 @@ std::string GroupedRecordNumber(unsigned long recno) {
 bool LESEN(std::string_view alias, int order, const plat::Value& key) {
   CallGuard call("LESEN", __LINE__);
   plat::table::WorkArea* area = SelectArea(alias);
-  if (area == nullptr || !area->SetOrder(order).ok()) return false;
+  if (area == nullptr) return false;
+  // An order the engine refuses is named, never answered "not found".
+  if (plat::Status s = area->SetOrder(order); !s.ok()) {
+    (void)ShowReadRefusal(*area, s);
+    return false;
+  }
   plat::Result<bool> found = area->Seek(key);
+  if (!found.ok()) (void)ShowReadRefusal(*area, found.status());
   return found.ok() && *found;
 }
 

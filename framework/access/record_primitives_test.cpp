@@ -9,6 +9,10 @@
 #include "framework/access/table_access_fixture.h"
 #include "framework/access/table_open.h"
 #include "framework/access/worker_thread.h"
+#include "framework/base/app_quit.h"
+#include "framework/base/program_end.h"
+#include "framework/base/test_responder.h"
+#include "framework/base/unattended_responder.h"
 #include "platform/sql/session_registry.h"
 #include "platform/base/thread_settings.h"
 #include "platform/table/ntx_index.h"
@@ -384,10 +388,34 @@ TEST_F(RecordPrimitivesTest, ReadByNumberPassesAKeptOrderBy) {
   EXPECT_EQ(Konto(), "1000009");
   EXPECT_TRUE(LESEN("RBET", 3, plat::Value("HUBER")));
   EXPECT_EQ(Konto(), "1000001");
+  const auto boxes = [&] {
+    std::vector<TestResponder::Shown> out;
+    for (const TestResponder::Shown& s : responder_.shown()) {
+      if (s.kind == BoxKind::kMsgBox) out.push_back(s);
+    }
+    return out;
+  };
+  EXPECT_TRUE(boxes().empty());
   EXPECT_FALSE(LESEN("RBET", 1, plat::Value("H000")));
+  // Refused, not "not found": a box names the table and the order.
+  ASSERT_EQ(boxes().size(), 1u);
+  const TestResponder::Shown box = boxes().front();
+  ASSERT_FALSE(box.lines.empty());
+  EXPECT_NE(box.lines.front().find("Tabelle RBET"), std::string::npos) << box.lines.front();
+  EXPECT_NE(box.lines.front().find("RBETK0"), std::string::npos) << box.lines.front();
   EXPECT_EQ(area->order(), 1);
   EXPECT_EQ(area->Skip(1).kind(), plat::Status::Kind::kNotSupported);
   EXPECT_EQ(Konto(), "1000001");  // nothing was read in another order
+  // Without a user the run ends there, the line in its log.
+  std::vector<std::string> logged;
+  UnattendedResponder unattended([&](std::string_view line) { logged.emplace_back(line); });
+  ResponderScope scope(unattended);
+  EXPECT_THROW((void)LESEN("RBET", 1, plat::Value("H000")), ProgramEnd);
+  ASSERT_FALSE(logged.empty());
+  EXPECT_NE(logged.front().find("RBETK0"), std::string::npos) << logged.front();
+  const std::vector<std::string> reason = TakeFailingEndReason();
+  ASSERT_EQ(reason.size(), 1u);
+  EXPECT_EQ(reason.front(), box.lines.front());
 }
 
 }  // namespace

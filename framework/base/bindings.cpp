@@ -181,6 +181,7 @@ BindingRegistry MakeStandardBindings(MainWindowConfig& c, PublicVariables& p) {
   must(r.Bind("cADS_ServerName", &c.cADS_ServerName));
   must(r.Bind("cADS_2_Server", &c.cADS_2_Server));
   must(r.Bind("lCharset_ANSI", &c.lCharset_ANSI));
+  must(r.Bind("lSortfolge_Deutsch", &c.lSortfolge_Deutsch));
   must(r.Bind("cADS_Local_Server", &c.cADS_Local_Server));
   must(r.Bind("cADS_DataDict_Server", &c.cADS_DataDict_Server));
   must(r.Bind("cADS_TableType", &c.cADS_TableType));

@@ -37,6 +37,7 @@ TEST_F(BindingsTest, FreshConfigurationHasTheDefaults) {
       {"lInputHervorheben", true},
       {"lSchnellStartButtons", true},
       {"lCharset_ANSI", false},
+      {"lSortfolge_Deutsch", false},
       {"cWaehrung", "EUR"},
       {"cSSB_Paramater50", ""},
       {"cJUV_Kunde", plat::Value()},  // absent until a line sets it

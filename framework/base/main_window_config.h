@@ -98,6 +98,9 @@ struct MainWindowConfig {
   std::string cADS_ServerName;
   std::string cADS_2_Server = "Kein zweiter Server!";  // matches no path
   bool lCharset_ANSI = false;
+  // Text orders whose keys show no sequence yet, and new ones, follow the
+  // German sequence of the tables' code page (else the bytes' order).
+  bool lSortfolge_Deutsch = false;
   std::string cADS_Local_Server;
   std::string cADS_DataDict_Server;
   std::string cADS_TableType = "NTX";

@@ -10,6 +10,7 @@ void ApplyThreadSetup() {
   settings.collation = 1;
   settings.date_format = settings.century ? "dd.mm.yyyy" : "dd.mm.yy";
   settings.charset_ansi = oMainWindow().lCharset_ANSI;
+  settings.german_sequence = oMainWindow().lSortfolge_Deutsch;
 }
 
 void BeginThread() {

@@ -15,16 +15,19 @@ TEST(ThreadSetupTest, DateFormatAndCharacterSetFollowTheConfiguration) {
     bool century;
     bool ansi;
     const char* date_format;
+    bool german = false;
   };
   const Case cases[] = {
       {true, true, "dd.mm.yyyy"},
       {false, false, "dd.mm.yy"},
-      {true, false, "dd.mm.yyyy"},
+      {true, false, "dd.mm.yyyy", true},
+      {true, true, "dd.mm.yyyy", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date_format + std::string(c.ansi ? " ANSI" : " OEM"));
     MainWindowConfigScope config;
     oMainWindow().lCharset_ANSI = c.ansi;
+    oMainWindow().lSortfolge_Deutsch = c.german;
     plat::ThreadSettings seen;
     // A fresh thread, so the test's own settings stay as they are.
     std::thread worker([&] {
@@ -36,6 +39,7 @@ TEST(ThreadSetupTest, DateFormatAndCharacterSetFollowTheConfiguration) {
     worker.join();
     EXPECT_EQ(seen.date_format, c.date_format);
     EXPECT_EQ(seen.charset_ansi, c.ansi);
+    EXPECT_EQ(seen.german_sequence, c.german);
     EXPECT_EQ(seen.collation, 1);
   }
 }

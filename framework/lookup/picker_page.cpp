@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/access/kept_orders.h"
 #include "framework/base/main_window_config.h"
 #include "platform/base/thread_settings.h"
 #include "platform/gui/keys.h"
@@ -68,7 +69,10 @@ plat::Result<std::unique_ptr<PickerPage>> PickerPage::Make(const JuvDbInfoArgs& 
   page->area_ = tables.Find(a.Datei);
   page->area_number_ = tables.Number(a.Datei);
   if (page->area_ == nullptr) return plat::Status::NotFound(a.Datei + " is not open");
-  if (plat::Status s = page->area_->SetOrder(a.KeyNr); !s.ok()) return s;
+  if (plat::Status s = page->area_->SetOrder(a.KeyNr); !s.ok()) {
+    (void)ShowReadRefusal(*page->area_, s);
+    return s;
+  }
   auto compile = [](std::string_view text,
                     std::string_view selected) -> plat::Result<PickerExpression> {
     plat::Result<PickerExpression> e = PickerExpression::Compile(text, selected);
@@ -99,7 +103,10 @@ plat::Result<std::unique_ptr<PickerPage>> PickerPage::Make(const JuvDbInfoArgs& 
     if (!key.ok()) return key.status();
     plat::table::WorkArea* area = tables.Find(row.alias);
     if (area == nullptr) return plat::Status::InvalidArgument(row.alias + " is not open");
-    if (plat::Status s = area->SetOrder(row.order); !s.ok()) return s;
+    if (plat::Status s = area->SetOrder(row.order); !s.ok()) {
+      (void)ShowReadRefusal(*area, s);
+      return s;
+    }
     page->relations_.push_back({row, std::move(*key), area});
     selected = row.alias;
   }
@@ -166,7 +173,22 @@ bool PickerPage::KeyBeyond(const Value& bound, bool upper) {
   if (!key_expression_ && bound.IsChar()) {
     // The key as text, as CurrentKey gives it, without a Value around it.
     if (area_->eof() || !area_->KeyValue(key_).ok()) key_.clear();
-    c = plat::xbase::CompareText(key_, bound.AsString(), plat::CurrentSettings().exact);
+    const int number = area_->order();
+    const plat::table::GermanSequence* german =
+        number > 0 && area_->KeptOrderAt(number) == nullptr ? area_->OrderAt(number).german
+                                                            : nullptr;
+    if (german != nullptr) {
+      // In the sequence the order follows, as far as the bound is long
+      // (without EXACT) or whole.
+      const std::string& text = bound.AsString();
+      const std::string_view key =
+          plat::CurrentSettings().exact ? std::string_view(key_)
+                                        : std::string_view(key_).substr(0, text.size());
+      c = plat::table::CompareGerman(*german, key, text);
+      if (c == 0 && key.size() != text.size()) c = key.size() < text.size() ? -1 : 1;
+    } else {
+      c = plat::xbase::CompareText(key_, bound.AsString(), plat::CurrentSettings().exact);
+    }
   } else {
     const std::optional<int> compared = plat::xbase::Compare(CurrentKey(), bound);
     if (!compared) return false;
@@ -179,7 +201,10 @@ bool PickerPage::BeyondMax() { return area_->eof() || KeyBeyond(args_.MaxKey, tr
 bool PickerPage::BeforeMin() { return area_->bof() || KeyBeyond(args_.MinKey, false); }
 
 void PickerPage::Seek(const Value& key) {
-  (void)SelectOrdered().Seek(key, {.soft = true});
+  plat::table::WorkArea& area = SelectOrdered();
+  plat::Result<bool> found = area.Seek(key, {.soft = true});
+  // A refused order is named once, not at every page turned.
+  if (!found.ok() && !refusal_shown_) refusal_shown_ = ShowReadRefusal(area, found.status());
 }
 
 bool PickerPage::RangeEmpty() {
@@ -193,6 +218,9 @@ void PickerPage::PositionRelations() {
   for (Relation& relation : relations_) {
     const Value key = relation.key.Evaluate();
     plat::Result<bool> found = relation.area->Seek(key, {.soft = true});
+    if (!found.ok() && !refusal_shown_) {
+      refusal_shown_ = ShowReadRefusal(*relation.area, found.status());
+    }
     if (!found.ok() || !*found) {
       // At the end every field reads empty: the line shows blanks.
       (void)relation.area->GoBottom();

@@ -174,6 +174,7 @@ class PickerPage {
   std::vector<Filter> filters_;
   std::vector<Rule> rules_;
   bool has_rules_ = false;
+  bool refusal_shown_ = false;  // the box naming a refused order came once
 
   std::string key_;  // the current key, kept for its buffer
   plat::Value skey_;

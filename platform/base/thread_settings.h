@@ -19,6 +19,9 @@ struct ThreadSettings {
   bool deleted_hidden = false;      // SET DELETED ON
   bool charset_ansi = true;         // tables hold ANSI (1252) text, else OEM (858)
   int collation = 1;
+  // Text orders whose keys show no sequence yet (and new ones) follow the
+  // German sequence of the code page, else the bytes' order.
+  bool german_sequence = false;
   bool exact = false;               // SET EXACT for the ordinary comparison
 };
 

@@ -344,6 +344,7 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
     return (*pages)[base + static_cast<size_t>(static_cast<ptrdiff_t>(i) + step)];
   };
   size_t k = 0;
+  std::vector<uint8_t> leaf_bytes;
   for (size_t i = 0; i < leaves; ++i, ++k) {
     const size_t b = leaf_starts[i], e = leaf_starts[i + 1];
     uint8_t* out = bytes_of(k);
@@ -352,8 +353,16 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
     cdx::Put32(out + 4, sibling(0, i, leaves, -1));
     cdx::Put32(out + 8, sibling(0, i, leaves, +1));
     const cdx::LeafCounts counts{trails.data() + b, shared.data() + b};
-    cdx::EncodeLeafEntries(sorted.data() + b * klen, sorted_recnos.data() + b, e - b, key_length_,
-                           fill_, out, &counts);
+    const uint8_t* keys = reinterpret_cast<const uint8_t*>(sorted.data()) + b * klen;
+    if (places_ != nullptr) {
+      // Sorted in a German sequence's places, written as the bytes (the
+      // counts are the same for both).
+      leaf_bytes.assign(keys, keys + (e - b) * klen);
+      ToBytes(*places_, leaf_bytes.data(), leaf_bytes.size());
+      keys = leaf_bytes.data();
+    }
+    cdx::EncodeLeafEntries(reinterpret_cast<const char*>(keys),
+                           sorted_recnos.data() + b, e - b, key_length_, fill_, out, &counts);
     if (!levels.empty()) {
       Node& parent = levels[0][i / fanout];
       parent.keys.append(sorted.data() + (e - 1) * klen, klen);
@@ -374,6 +383,10 @@ Status CdxTag::BuildTreeFlat(FlatEntries entries) {
         parent.keys.append(n.key(n.count() - 1));
         parent.recnos.push_back(n.recnos.back());
         parent.children.push_back((*pages)[k]);
+      }
+      // Sorted in a German sequence's places, written as the bytes.
+      if (places_ != nullptr) {
+        ToBytes(*places_, reinterpret_cast<uint8_t*>(n.keys.data()), n.keys.size());
       }
       cdx::EncodeNode(n, fill_, bytes_of(k));
     }

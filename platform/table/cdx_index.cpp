@@ -218,7 +218,11 @@ Result<IndexOrder*> CdxFile::AddTagFlat(const CdxTagOptions& options, FlatEntrie
     return s;
   }
   shared_->trees.push_back(tag.get());
-  s = tag->BuildTreeFlat(std::move(entries));
+  if (options.german != nullptr) {
+    ToPlaces(*options.german, entries.keys);
+    s = tag->UsePlaces(options.german);
+  }
+  if (s.ok()) s = tag->BuildTreeFlat(std::move(entries));
   if (s.ok()) s = tag->WriteFullHeader();
   if (s.ok()) s = directory_->WriteBack();
   if (!s.ok()) {

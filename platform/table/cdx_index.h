@@ -71,6 +71,8 @@ struct CdxTagOptions {
   bool unique = false;
   bool descending = false;
   char key_type = 'C';  // 'C' text; 'N' and 'D' as CdxNumericKey bytes
+  // Built in this German sequence, the entries' keys as bytes (UsePlaces).
+  const GermanSequence* german = nullptr;
 };
 
 class CdxTag;

@@ -333,6 +333,43 @@ Status CdxTag::VisitEntries(const EntryVisit& visit) {
   return s.ok() ? VisitEntriesLocked(visit) : s;
 }
 
+Status CdxTag::VisitStored(const EntryVisit& visit) {
+  IndexLock lock(shared_, false);
+  if (!lock.status().ok()) return lock.status();
+  Status s = Begin(false);
+  if (!s.ok()) return s;
+  bool bad_sibling = false;
+  // Unjudged: our sequence is what the walk is to find out.
+  s = WalkLeavesLocked(
+      [&](const Node& node) {
+        if (!node.leaf() || node.key_length != key_length_) return bad_sibling = true;
+        for (size_t i = 0; i < node.count(); ++i) {
+          if (!visit(node.key(i), node.recnos[i])) return true;
+        }
+        return false;
+      },
+      false);
+  if (s.ok() && bad_sibling) {
+    return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");
+  }
+  return s;
+}
+
+Status CdxTag::UsePlaces(const GermanSequence* german) {
+  if (german == places_) return Status::Ok();
+  // Changed pages go out in the form they were made in first.
+  if (!shared_->read_only && has_changes()) {
+    IndexLock lock(shared_, true);
+    if (!lock.status().ok()) return lock.status();
+    Status s = WriteBack();
+    if (!s.ok()) return s;
+  }
+  DropCache();
+  at_ = At::kNone;
+  places_ = german;
+  return Status::Ok();
+}
+
 Result<RecNo> CdxTag::NextLocked() {
   switch (at_) {
     case At::kBof:
@@ -440,7 +477,7 @@ Result<bool> CdxTag::LocateLocked(std::string_view key, RecNo recno) {
 // Each leaf from the first along the sibling chain, until `visit` answers
 // true (found) or the level ends; each step judged as the steps of a walk
 // are, so that the chain meets the leaves the parents name, each once.
-Status CdxTag::WalkLeavesLocked(const std::function<bool(const Node&)>& visit) {
+Status CdxTag::WalkLeavesLocked(const std::function<bool(const Node&)>& visit, bool judge) {
   Result<std::optional<Pos>> p = PhysFirst();
   if (!p.ok()) return p.status();
   if (!p->has_value()) return Status::Ok();
@@ -451,7 +488,8 @@ Status CdxTag::WalkLeavesLocked(const std::function<bool(const Node&)>& visit) {
     const uint32_t right = n.right;
     if (right == kNoPage) return LevelEnd(page, true);
     Status s = CountHop();
-    if (s.ok()) s = JudgeStep(page, right, true);
+    if (s.ok() && judge) s = JudgeStep(page, right, true);
+    if (s.ok() && !judge) s = Fetch(right).status();
     if (!s.ok()) return s;
     if (!cache_.at(right)->node.leaf()) {
       return Status::Corruption(shared_->file.path().string() + ": Nachbarseite ungültig");

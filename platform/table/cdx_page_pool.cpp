@@ -165,9 +165,23 @@ Result<CdxTag::CachedNode*> CdxTag::ReadPage(uint32_t page) {
   }
   const uint8_t* buffer = raw->second.bytes.get() + in_block;
   std::unique_ptr<CachedNode> cached = cache_.Blank();
-  Status s = cdx::DecodeNode(buffer, key_length_, fill_, &cached->node, judge_leaves_);
+  Status s = cdx::DecodeNode(buffer, key_length_, fill_, &cached->node,
+                             judge_leaves_ && places_ == nullptr);
   if (!s.ok()) {
     return Status::Corruption(shared_->file.path().string() + ": " + s.message());
+  }
+  if (places_ != nullptr) {
+    // Keys in a German sequence's places, judged in them.
+    cdx::Node& n = cached->node;
+    ToPlaces(*places_, reinterpret_cast<uint8_t*>(n.keys.data()), n.keys.size());
+    n.ascending = true;
+    if (judge_leaves_ || !n.leaf()) {
+      const size_t length = static_cast<size_t>(n.key_length);
+      const uint8_t* keys = reinterpret_cast<const uint8_t*>(n.keys.data());
+      for (size_t i = 1, count = n.count(); i < count && n.ascending; ++i, keys += length) {
+        n.ascending = CompareKeyBytes(keys, keys + length, length) <= 0;
+      }
+    }
   }
   cache_bytes_ += cdx::NodeBytes(cached->node);
   cached->sequence = !judge_leaves_ && cached->node.leaf() ? 0 : cached->node.ascending ? 1 : 2;
@@ -229,6 +243,16 @@ void CdxTag::KeepPageBytes(uint32_t page, const uint8_t* bytes) {
   }
 }
 
+void CdxTag::Encode(const Node& node, uint8_t* bytes) const {
+  if (places_ == nullptr) {
+    cdx::EncodeNode(node, fill_, bytes);
+    return;
+  }
+  Node as_bytes = node;
+  ToBytes(*places_, reinterpret_cast<uint8_t*>(as_bytes.keys.data()), as_bytes.keys.size());
+  cdx::EncodeNode(as_bytes, fill_, bytes);
+}
+
 bool CdxTag::WriteNewPage(uint32_t page) {
   if (shared_->next_page == 0 || page < shared_->end_seen || page >= shared_->next_page) {
     return false;
@@ -236,7 +260,7 @@ bool CdxTag::WriteNewPage(uint32_t page) {
   CachedNode& c = *cache_.at(page);
   if (!c.dirty) return false;
   uint8_t bytes[cdx::kPageSize];
-  cdx::EncodeNode(c.node, fill_, bytes);
+  Encode(c.node, bytes);
   if (!shared_->file.WriteAt(page, bytes, cdx::kPageSize).ok()) return false;
   KeepPageBytes(page, bytes);
   c.dirty = false;
@@ -278,7 +302,9 @@ Status CdxTag::WriteBack() {
     bool written = false;
     // Bytes this tag decoded or wrote itself need no second look.
     const bool sound = before != nullptr && c.image == raw->second.id;
-    if (before != nullptr && c.one_change == CachedNode::OneChange::kRenumbered) {
+    if (places_ != nullptr && c.one_change != CachedNode::OneChange::kRenumbered) {
+      // The image edits take keys from the node, which holds places.
+    } else if (before != nullptr && c.one_change == CachedNode::OneChange::kRenumbered) {
       written = cdx::RenumberLeafEntry(before, key_length_, c.node.count(), c.changed_at,
                                        c.node.recnos[c.changed_at], bytes, sound);
     } else if (before != nullptr && c.one_change == CachedNode::OneChange::kInserted) {
@@ -286,7 +312,7 @@ Status CdxTag::WriteBack() {
     } else if (before != nullptr && c.one_change == CachedNode::OneChange::kErased) {
       written = cdx::EraseFromLeafImage(before, c.node, c.changed_at, fill_, bytes, sound);
     }
-    if (!written) cdx::EncodeNode(c.node, fill_, bytes);
+    if (!written) Encode(c.node, bytes);
     c.one_change = CachedNode::OneChange::kNone;
     KeepPageBytes(page, bytes);
     c.dirty = false;

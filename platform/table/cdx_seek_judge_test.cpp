@@ -100,18 +100,19 @@ TEST_P(CdxSeekJudgeTest, SeekThroughAnotherSequenceIsRefusedNeverNotFound) {
   ExpectFilesAsBefore();
 }
 
-// Through the work area: the seek is refused, the order kept and named,
-// and the other order seeks on.
-TEST_P(CdxSeekJudgeTest, WorkAreaKeepsTheOrderItCannotSeek) {
+// Through the work area: the order's entries show the German sequence,
+// which the seek then follows; nothing is kept, and the other order seeks
+// on.
+TEST_P(CdxSeekJudgeTest, WorkAreaFollowsTheOrdersOwnSequence) {
   Result<std::unique_ptr<WorkArea>> a = WorkArea::Open(
       {dir_ / "SORTGR.dbf", "", GetParam(), TableEngine::kFoxCdx, {}});  // its own CDX
   ASSERT_TRUE(a.ok()) << a.status().ToString();
   ASSERT_TRUE((*a)->SetOrder("NAME").ok());
   Result<bool> found = (*a)->Seek(Value(names_[41]));
-  EXPECT_EQ(found.status().kind(), Status::Kind::kNotSupported) << found.status().ToString();
-  bool kept = false;
-  for (const KeptOrder& k : (*a)->KeptOrders()) kept = kept || k.name == "NAME";
-  EXPECT_TRUE(kept) << "NAME is not among the kept orders";
+  ASSERT_TRUE(found.ok()) << found.status().ToString();
+  EXPECT_TRUE(*found);
+  EXPECT_EQ((*a)->Get("NAME")->AsString(), names_[41]);
+  EXPECT_TRUE((*a)->KeptOrders().empty());
   ASSERT_TRUE((*a)->SetOrder("NR").ok());
   found = (*a)->Seek(Value(numbers_[41]));
   ASSERT_TRUE(found.ok()) << found.status().ToString();

@@ -71,6 +71,8 @@ class CdxTag final : public IndexOrder {
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Result<std::optional<std::string>> EntryOf(RecNo recno) override;
   Status VisitEntries(const EntryVisit& visit) override;
+  Status VisitStored(const EntryVisit& visit) override;
+  Status UsePlaces(const GermanSequence* german) override;
   Result<std::vector<IndexEntry>> EntriesNear(std::string_view key, size_t each_way) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
@@ -176,6 +178,8 @@ class CdxTag final : public IndexOrder {
   }
   // FetchCached of a page not in the cache.
   Result<CachedNode*> ReadPage(uint32_t page);
+  // EncodeNode of `node`, its keys as bytes.
+  void Encode(const Node& node, uint8_t* bytes) const;
   Result<uint32_t> NewNode(uint16_t attributes, Node** node);
   void MarkDirty(uint32_t page);
   // Keeps `bytes`, just written as `page`, as the page's bytes in blocks_.
@@ -233,7 +237,8 @@ class CdxTag final : public IndexOrder {
   Result<RecNo> PrevLocked();
   Result<SeekResult> SeekLocked(std::string_view key, bool last);
   Result<bool> LocateLocked(std::string_view key, RecNo recno);
-  Status WalkLeavesLocked(const std::function<bool(const Node&)>& visit);
+  // Each step judged (JudgeStep) unless `judge` is false.
+  Status WalkLeavesLocked(const std::function<bool(const Node&)>& visit, bool judge = true);
   // Corruption unless `page`, whose right (left) link names no page, is the
   // last (first) page of its level.
   Status LevelEnd(uint32_t page, bool right);
@@ -297,6 +302,9 @@ class CdxTag final : public IndexOrder {
   // Whether pages read now have their keys judged for our sequence as they
   // are decoded: leaves a seek lands in wait until it finds nothing there.
   bool judge_leaves_ = true;
+  // Set when the tag's keys follow a German sequence: decoded pages hold
+  // their keys in its places (UsePlaces).
+  const GermanSequence* places_ = nullptr;
   cdx::Shared* shared_;
   uint32_t header_offset_;
   ChangeSlots slots_;             // this tag's record change marks

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "platform/table/collation.h"
 #include "platform/table/table_orders.h"
 #include "platform/text/case_1252.h"
 #include "platform/text/case_858.h"
@@ -19,7 +20,7 @@ namespace {
 std::string DirectKeyTestExpected(std::string_view field, int key_length, bool ansi) {
   std::string want;
   for (char c : field.substr(0, static_cast<size_t>(key_length))) {
-    want.push_back(ansi ? text::UpperByte1252(c) : text::UpperByte858(c));
+    want.push_back(static_cast<char>(German(ansi ? CodePage::k1252 : CodePage::k850).upper[static_cast<uint8_t>(c)]));
   }
   want.resize(static_cast<size_t>(key_length), ' ');
   return want;

@@ -1,5 +1,6 @@
 // The functions an Expression calls: STR() and its number forms, the texts
 // (SUBSTR, the trims, PADR, STRTRAN, ...), dates, VAL(), DESCEND() and IIF().
+#include "platform/table/collation.h"
 #include "platform/table/expression_evaluator.h"
 
 #include <algorithm>
@@ -265,8 +266,8 @@ Value Evaluator::Call(const ExprNode& n) {
   switch (n.fn) {
     case Fn::kUpper:
       if (!args[0].IsChar()) return Fail("UPPER() braucht einen Text");
-      return Value(ansi_ ? text::Upper1252(args[0].AsString())
-                         : text::Upper858(args[0].AsString()));
+      // As the other programs on the tables make it: a-z and the umlauts.
+      return Value(GermanUpper(ansi_ ? CodePage::k1252 : CodePage::k850, args[0].AsString()));
     case Fn::kLower:
       if (!args[0].IsChar()) return Fail("LOWER() braucht einen Text");
       return Value(ansi_ ? text::Lower1252(args[0].AsString())

@@ -1,3 +1,4 @@
+#include "platform/table/collation.h"
 #include "platform/table/expression.h"
 
 #include <gtest/gtest.h>
@@ -440,12 +441,13 @@ TEST(ExpressionTest, MemosOfAnyLengthAndBytesGiveThePlainAnswer) {
       for (char& c : record.needle) c = static_cast<char>(rng());
     }
     const std::string at = std::to_string(from + 1), n = std::to_string(count);
-    char (*upper)(char) = ansi ? text::UpperByte1252 : text::UpperByte858;
     char (*lower)(char) = ansi ? text::LowerByte1252 : text::LowerByte858;
     // Each answer is made when its case comes: sixteen of 16 MiB at once
     // would be a lot for a test.
     const std::string& needle = record.needle;
-    const auto upper_memo = [&] { return EachByte(memo, upper); };
+    const auto upper_memo = [&] {
+      return GermanUpper(ansi ? CodePage::k1252 : CodePage::k850, memo);
+    };
     struct Case {
       std::string expression;
       std::function<Value()> expected;

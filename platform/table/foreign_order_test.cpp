@@ -25,6 +25,7 @@
 #include "platform/base/thread_settings.h"
 #include "platform/table/expression.h"
 #include "platform/table/record_view.h"
+#include "platform/table/collation.h"
 #include "platform/table/test_data.h"
 #include "platform/table/test_kept_orders.h"
 #include "platform/table/test_standing_record.h"
@@ -67,7 +68,7 @@ const ForeignTable kForeignTables[] = {
      {"SORTIERT.fpt", "SORTIERT.cdx"},
      {},
      TableEngine::kFoxCdx,
-     {"NAME"}},
+     {}},  // NAME in the German sequence, followed in it
     {"", "SCHLUES.dbf", {"SCHLUES.fpt", "SCHLUES.cdx"}, {}, TableEngine::kFoxCdx, {}},
     {"",
      "SCHLUESN.dbf",
@@ -268,9 +269,11 @@ class ForeignWriteTest : public ::testing::TestWithParam<ShareMode> {
   void Copy(std::initializer_list<const char*> names) {
     for (const char* name : names) {
       ASSERT_TRUE(fs::is_regular_file(kForeignOrders / name)) << name;
-      fs::copy_file(kForeignOrders / name, dir_ / name);
+      fs::copy_file(kForeignOrders / name, dir_ / name, fs::copy_options::overwrite_existing);
       fs::permissions(dir_ / name, fs::perms::owner_write, fs::perm_options::add);
-      files_.push_back(dir_ / name);
+      if (std::find(files_.begin(), files_.end(), dir_ / name) == files_.end()) {
+        files_.push_back(dir_ / name);
+      }
     }
   }
   Result<std::unique_ptr<WorkArea>> OpenCdx(const char* dbf, ShareMode mode) {
@@ -308,42 +311,62 @@ class ForeignWriteTest : public ::testing::TestWithParam<ShareMode> {
 
 const char kOtherSequenceText[] = "Sätze in einer anderen Sortierfolge als der hier gebildeten";
 
-// SORTIERT's NAME sorts Ä between A and B. The rebuild keeps it, its pages
-// as they stand, and rebuilds NR; a pack is refused with nothing written.
-TEST_P(ForeignWriteTest, RebuildAndPackKeepAnOrderInAnotherSequence) {
+// Order `number` of `a` whole: its records from top to bottom with their
+// `field` in the German sequence of code page 1252, and each found by a
+// seek of it.
+void ExpectInGermanSequence(WorkArea& a, int number, const char* field) {
+  ASSERT_TRUE(a.SetOrder(number).ok());
+  ASSERT_TRUE(a.GoTop().ok());
+  std::vector<std::string> names;
+  while (!a.eof()) {
+    names.push_back(a.Get(field)->AsString());
+    ASSERT_TRUE(a.Skip(1).ok());
+  }
+  const GermanSequence& german = German(CodePage::k1252);
+  for (size_t i = 1; i < names.size(); ++i) {
+    EXPECT_LE(CompareGerman(german, names[i - 1], names[i]), 0)
+        << "\"" << names[i - 1] << "\" before \"" << names[i] << "\"";
+  }
+  for (const std::string& name : names) {
+    Result<bool> found = a.Seek(Value(name), {.soft = false});
+    ASSERT_TRUE(found.ok()) << found.status().ToString();
+    EXPECT_TRUE(*found) << name;
+  }
+}
+
+// The rebuild of all indexes and a pack rebuild NAME in the German sequence
+// its entries show, not in the bytes' order: nothing is kept, and every
+// record is found after each.
+TEST_P(ForeignWriteTest, RebuildAndPackKeepAnOrderInItsOwnSequence) {
   Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
-  const std::string name_pages = TagPages(dir_ / "SORTIERT.cdx", "NAME");
-  const std::vector<std::string> before = AllBytes();
   {
     Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", GetParam());
     ASSERT_TRUE(a.ok()) << a.status().ToString();
     EXPECT_TRUE((*a)->KeptOrders().empty());  // the open compares nothing
-    ASSERT_TRUE((*a)->Reindex().ok());
-    ExpectKept(**a, "NAME", kOtherSequenceText);
-    EXPECT_EQ((*a)->KeptOrders().size(), 1u);
+    const Status rebuilt = (*a)->Reindex();
+    ASSERT_TRUE(rebuilt.ok()) << rebuilt.ToString();
+    EXPECT_TRUE((*a)->KeptOrders().empty());
+    ExpectInGermanSequence(**a, 1, "NAME");
     ASSERT_TRUE((*a)->Close().ok());
   }
-  EXPECT_TRUE(ForeignBytes(dir_ / "SORTIERT.dbf") == before[0]);
-  EXPECT_TRUE(ForeignBytes(dir_ / "SORTIERT.fpt") == before[1]);
-  EXPECT_TRUE(TagPages(dir_ / "SORTIERT.cdx", "NAME") == name_pages) << "NAME was rebuilt";
   if (GetParam() != ShareMode::kExclusive) return;
-  const std::vector<std::string> now = AllBytes();
   Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", ShareMode::kExclusive);
   ASSERT_TRUE(a.ok()) << a.status().ToString();
   const Status packed = (*a)->Pack();
-  EXPECT_EQ(packed.kind(), Status::Kind::kAccessDenied) << packed.ToString();
-  ExpectKept(**a, "NAME", kOtherSequenceText);
+  ASSERT_TRUE(packed.ok()) << packed.ToString();
+  EXPECT_TRUE((*a)->KeptOrders().empty());
+  ExpectInGermanSequence(**a, 1, "NAME");
   ASSERT_TRUE((*a)->Close().ok());
-  ExpectAsBefore(now);
 }
 
-// A change whose new key goes among NAME's entries meets them out of our
-// sequence: refused whole, the order kept, every file as it was.
-TEST_P(ForeignWriteTest, ChangeAmongEntriesInAnotherSequenceIsRefused) {
-  Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
-  for (const char* name : {"Anna Bergmann", "\xC4rger", "zz"}) {
+
+// A change whose new key goes among NAME's entries, which follow the German
+// sequence: the key goes where that sequence puts it, and every record is
+// found after it.
+TEST_P(ForeignWriteTest, ChangeAmongEntriesInTheGermanSequenceGoesWhereItPutsIt) {
+  for (const char* name : {"Anna Bergmann", "\xC4rger", "zz", "\xC4", "A\xDF"}) {
     SCOPED_TRACE(name);
-    const std::vector<std::string> before = AllBytes();
+    Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
     Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", GetParam());
     ASSERT_TRUE(a.ok()) << a.status().ToString();
     ASSERT_TRUE((*a)->Goto(5).ok());
@@ -352,28 +375,36 @@ TEST_P(ForeignWriteTest, ChangeAmongEntriesInAnotherSequenceIsRefused) {
     }
     ASSERT_TRUE((*a)->Put("NAME", Value(std::string(name))).ok());
     const Status s = Write(**a);
-    EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
-    EXPECT_NE(s.message().find("Sortierfolge"), std::string::npos) << s.message();
-    ExpectKept(**a, "NAME", kOtherSequenceText);
-    EXPECT_EQ((*a)->AppendBlank().kind(), Status::Kind::kAccessDenied);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_TRUE((*a)->KeptOrders().empty());
+    ASSERT_TRUE((*a)->AppendBlank().ok());
+    ASSERT_TRUE((*a)->Put("NAME", Value(std::string(name) + "x")).ok());
+    ASSERT_TRUE(Write(**a).ok());
     if (GetParam() == ShareMode::kShared) (void)(*a)->Unlock();
+    ExpectInGermanSequence(**a, 1, "NAME");
     ASSERT_TRUE((*a)->Close().ok());
-    ExpectAsBefore(before);
+    // Opened anew, the order shows its sequence again.
+    a = OpenCdx("SORTIERT.dbf", GetParam());
+    ASSERT_TRUE(a.ok()) << a.status().ToString();
+    ExpectInGermanSequence(**a, 1, "NAME");
+    EXPECT_TRUE((*a)->KeptOrders().empty());
+    ASSERT_TRUE((*a)->Close().ok());
   }
 }
 
-// A seek by bytes in NAME would miss records: the first seek sees the
-// entries out of our sequence and keeps the order; NR seeks as ever.
-TEST_P(ForeignWriteTest, SeekAmongEntriesInAnotherSequenceKeepsTheOrder) {
+// A seek by bytes in NAME would miss records: the order's entries show the
+// German sequence, which the seek follows; NR seeks as ever, and nothing is
+// written.
+TEST_P(ForeignWriteTest, SeekAmongEntriesInTheGermanSequenceFollowsIt) {
   Copy({"SORTIERT.dbf", "SORTIERT.fpt", "SORTIERT.cdx"});
   const std::vector<std::string> before = AllBytes();
   Result<std::unique_ptr<WorkArea>> a = OpenCdx("SORTIERT.dbf", GetParam());
   ASSERT_TRUE(a.ok()) << a.status().ToString();
   ASSERT_TRUE((*a)->SetOrder(1).ok());
   Result<bool> found = (*a)->Seek(Value(std::string("Anna")));
-  EXPECT_EQ(found.status().kind(), Status::Kind::kNotSupported) << found.status().ToString();
-  ExpectKept(**a, "NAME", kOtherSequenceText);
-  EXPECT_EQ((*a)->Seek(Value(std::string("Anna"))).status().kind(), Status::Kind::kNotSupported);
+  ASSERT_TRUE(found.ok()) << found.status().ToString();
+  EXPECT_TRUE((*a)->KeptOrders().empty());
+  ExpectInGermanSequence(**a, 1, "NAME");
   ASSERT_TRUE((*a)->SetOrder(2).ok());
   found = (*a)->Seek(Value(std::string("000074")));
   ASSERT_TRUE(found.ok()) << found.status().ToString();
@@ -433,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForeignWriteTest,
 struct Foreign3Order {
   const char* name;
   const char* kept_why = nullptr;  // kept at the open, the reason naming this
-  bool other_sequence = false;     // sorted by the code page's rule: seeks refused
+  bool other_sequence = false;     // sorted in the German sequence, which is followed
 };
 
 struct Foreign3Table {
@@ -541,6 +572,15 @@ TEST_P(Foreign3OrderTest, EveryOrderIsFollowedByteForByteOrKeptAndRefusesSeeks) 
       continue;
     }
     ASSERT_EQ(kept, nullptr) << kept->why;
+    if (want.other_sequence) {
+      // Sorted in the German sequence: a seek by bytes that finds nothing
+      // has the order's entries show it, and the order follows it from then
+      // on, as the other program does.
+      ASSERT_TRUE(a.SetOrder(number).ok());
+      Result<bool> none = a.Seek(Value(std::string("\x01")), {.soft = false});
+      ASSERT_TRUE(none.ok()) << none.status().ToString();
+      EXPECT_FALSE(*none);
+    }
     IndexOrder& index = *a.OrderAt(number).index;
     ASSERT_EQ(index.name(), want.name);
     const std::string expression = index.key_expression();
@@ -552,15 +592,6 @@ TEST_P(Foreign3OrderTest, EveryOrderIsFollowedByteForByteOrKeptAndRefusesSeeks) 
       sequence.push_back(recno);
       return true;
     });
-    if (want.other_sequence) {
-      // Not the bytes' sequence: the walk says so, and every seek is refused.
-      EXPECT_EQ(walked.kind(), Status::Kind::kNotSupported) << walked.ToString();
-      const Seeks seeks = SeekThrough(a, number, expression, *count);
-      EXPECT_EQ(seeks.answered, 0);
-      EXPECT_EQ(seeks.refused, static_cast<int>(*count));
-      must_be_kept.push_back(want.name);
-      continue;
-    }
     ASSERT_TRUE(walked.ok()) << walked.ToString();
     EXPECT_EQ(sequence, expected_[want.name]) << "not the other program's sequence";
     ASSERT_TRUE(a.SetOrder(number).ok());

@@ -26,6 +26,7 @@
 
 #include "platform/base/result.h"
 #include "platform/base/status.h"
+#include "platform/table/collation.h"
 
 namespace plat::table {
 
@@ -68,10 +69,11 @@ inline FlatEntries Flatten(std::vector<IndexEntry> entries, size_t min_length, c
 }
 
 // Whether keys met one after the other keep to an order's sequence:
-// ascending by byte, or descending.
+// ascending by byte (or by the places of `german`), or descending.
 class KeySequence {
  public:
-  explicit KeySequence(bool descending) : descending_(descending) {}
+  explicit KeySequence(bool descending, const GermanSequence* german = nullptr)
+      : descending_(descending), german_(german) {}
   // False when `key` comes before the key seen last. REQUIRES: every key
   // of one length.
   bool Follows(std::string_view key) {
@@ -80,13 +82,17 @@ class KeySequence {
       seen_ = true;
       return true;
     }
-    const int c = std::memcmp(last_.data(), key.data(), std::min(key.size(), last_.size()));
+    const size_t n = std::min(key.size(), last_.size());
+    const int c = german_ != nullptr
+                      ? CompareGerman(*german_, std::string_view(last_).substr(0, n), key.substr(0, n))
+                      : std::memcmp(last_.data(), key.data(), n);
     if (c != 0) std::memcpy(last_.data(), key.data(), std::min(key.size(), last_.size()));
     return descending_ ? c >= 0 : c <= 0;
   }
 
  private:
   bool descending_;
+  const GermanSequence* german_;
   bool seen_ = false;
   std::string last_;
 };
@@ -138,6 +144,18 @@ class IndexOrder {
   // bytes').
   using EntryVisit = std::function<bool(std::string_view key, RecNo recno)>;
   virtual Status VisitEntries(const EntryVisit& visit) = 0;
+  // Every entry as the pages hold it, from the first leaf to the last (a
+  // descending NTX order stores its keys descending, a CDX tag ascending),
+  // whatever sequence they follow: what shows the order's sequence.
+  virtual Status VisitStored(const EntryVisit& visit) { return VisitEntries(visit); }
+  // From now on the keys of the pages are read in the places of `german`
+  // (collation.h) and written back as their bytes, so that the order's
+  // searches, judgements and builds follow that sequence; every key given
+  // to the order or taken from it is in places (PlacedOrder maps them).
+  // Drops what the order cached and its position. nullptr: bytes again.
+  virtual Status UsePlaces(const GermanSequence* german) {
+    return Status::NotSupported(name() + ": no German sequence");
+  }
   // The entries around the place of `key` in the order's sequence, up to
   // `each_way` before it and as many from it on, as the pages hold them:
   // what a first write there is proven against. Under the index lock; the

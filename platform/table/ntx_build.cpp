@@ -306,6 +306,8 @@ Status NtxIndex::RebuildLocked(FlatEntries entries) {
     std::memcpy(&number, record + ks, 4);
     Put32(it + 4, __builtin_bswap32(number));
     std::memcpy(it + ntx::kItemHeader, record, ks);
+    // Sorted in a German sequence's places, written as the bytes.
+    if (places_ != nullptr) ToBytes(*places_, it + ntx::kItemHeader, ks);
   };
 
   // Level by level, lowest first: pages of a level hold as even a share of

@@ -143,7 +143,7 @@ void NtxIndex::ReadyStaged() {
     // the burst, and growing the file then would make the burst wait.
     if (offset >= grown_from_) {
       Page* page = pages_.Find(offset);
-      if (page != nullptr && page->dirty && file_.WriteAt(offset, page->data, kPageSize).ok()) {
+      if (page != nullptr && page->dirty && WritePageAt(offset, page).ok()) {
         page->dirty = false;
         continue;
       }

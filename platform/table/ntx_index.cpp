@@ -114,6 +114,10 @@ Result<std::unique_ptr<IndexOrder>> CreateNtxFlat(const std::filesystem::path& p
   auto index =
       std::make_unique<NtxIndex>(std::move(*file), ShareMode::kExclusive, path.stem().string());
   Status s = index->InitNew(options);
+  if (s.ok() && options.german != nullptr) {
+    ToPlaces(*options.german, entries.keys);
+    s = index->UsePlaces(options.german);
+  }
   if (s.ok()) s = index->RebuildLocked(std::move(entries));
   if (s.ok()) s = index->PutInPlace(options.synced);
   if (!s.ok()) return s;

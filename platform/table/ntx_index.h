@@ -31,6 +31,7 @@
 // returns.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -61,6 +62,8 @@ struct NtxCreateOptions {
   bool descending = false;
   char key_type = 'C';  // type of the key expression's value; the file stores text keys
   bool synced = false;  // the new file reaches the disk before it takes the name
+  // Built in this German sequence, the entries' keys as bytes (UsePlaces).
+  const GermanSequence* german = nullptr;
 };
 
 // One open NTX index. Its members are defined by room: ntx_index.cpp (open,
@@ -133,6 +136,8 @@ class NtxIndex final : public IndexOrder, private ntx::PageLayout {
   Result<bool> Locate(std::string_view key, RecNo recno) override;
   Result<std::optional<std::string>> EntryOf(RecNo recno) override;
   Status VisitEntries(const EntryVisit& visit) override;
+  Status VisitStored(const EntryVisit& visit) override;
+  Status UsePlaces(const GermanSequence* german) override;
   Result<std::vector<IndexEntry>> EntriesNear(std::string_view key, size_t each_way) override;
   Status Insert(std::string_view key, RecNo recno) override;
   Status Remove(std::string_view key, RecNo recno) override;
@@ -188,8 +193,10 @@ class NtxIndex final : public IndexOrder, private ntx::PageLayout {
   }
   void End(bool locked);
   // Every entry in key order (the order's sequence) to `visit`, until it
-  // answers true. REQUIRES: an Operation.
-  Status WalkEntries(const std::function<bool(const uint8_t* key, RecNo recno)>& visit);
+  // answers true; each page judged (Sound) unless `judge` is false.
+  // REQUIRES: an Operation.
+  Status WalkEntries(const std::function<bool(const uint8_t* key, RecNo recno)>& visit,
+                     bool judge = true);
   // Runs a navigation `op` without the lock when every page it needs is
   // cached and the header's change mark has not moved since they were read,
   // else under the read lock.
@@ -316,6 +323,11 @@ class NtxIndex final : public IndexOrder, private ntx::PageLayout {
   }
   Status WriteChanges(bool sync);
   Status WritePages();
+  // The keys of every item page `p`'s slots name, each once, through `to`
+  // (UsePlaces: places as read, bytes as written).
+  void MapPageKeys(uint8_t* p, const std::array<uint8_t, 256>& to) const;
+  // Page `page` to the file at `offset`, its keys as bytes.
+  Status WritePageAt(uint32_t offset, const Page* page);
   static std::vector<uint32_t> InFileOrder(const std::vector<uint32_t>& pages);
   Status NoteChange();
   void BumpVersion() {
@@ -532,6 +544,9 @@ class NtxIndex final : public IndexOrder, private ntx::PageLayout {
   RecNo checked_recno_ = 0;
   uint64_t checked_generation_ = 0;
   std::vector<uint8_t> read_buffer_;
+  // Set when the order's keys follow a German sequence: the pages in the
+  // cache hold their keys in its places (UsePlaces).
+  const GermanSequence* places_ = nullptr;
   std::vector<iovec> run_parts_;  // WritePages' runs and ReadStraight's, kept for the next
   std::vector<ntx::Page*> loose_pages_;  // ReadStraight's pages of one read
   bool read_whole_ = false;  // an exclusive index reads its whole file once

@@ -480,6 +480,31 @@ Status NtxIndex::VisitEntries(const EntryVisit& visit) {
   return s;
 }
 
+Status NtxIndex::VisitStored(const EntryVisit& visit) {
+  Operation op(this, false);
+  if (!op.status().ok()) return op.status();
+  // Unjudged: our sequence is what the walk is to find out.
+  return WalkEntries(
+      [&](const uint8_t* key, RecNo recno) {
+        return !visit(std::string_view(reinterpret_cast<const char*>(key),
+                                       static_cast<size_t>(key_size_)),
+                      recno);
+      },
+      false);
+}
+
+Status NtxIndex::UsePlaces(const GermanSequence* german) {
+  if (german == places_) return Status::Ok();
+  // Changed pages go out in the form they were made in first.
+  Status s = WriteChanges(false);
+  if (!s.ok()) return s;
+  pages_.Clear();
+  ++generation_;
+  position_ = Position::kNone;
+  places_ = german;
+  return Status::Ok();
+}
+
 Result<std::vector<IndexEntry>> NtxIndex::EntriesNear(std::string_view key, size_t each_way) {
   const std::string k = NormalizeKey(key);
   return Read<std::vector<IndexEntry>>([&]() -> Result<std::vector<IndexEntry>> {
@@ -542,7 +567,8 @@ Result<std::vector<IndexEntry>> NtxIndex::EntriesNear(std::string_view key, size
   });
 }
 
-Status NtxIndex::WalkEntries(const std::function<bool(const uint8_t*, RecNo)>& visit) {
+Status NtxIndex::WalkEntries(const std::function<bool(const uint8_t*, RecNo)>& visit,
+                             bool judge) {
   Result<uint64_t> size = file_.Size();
   if (!size.ok()) return size.status();
   uint64_t visited = 0;
@@ -560,7 +586,7 @@ Status NtxIndex::WalkEntries(const std::function<bool(const uint8_t*, RecNo)>& v
     if (at.next == 0 && ++visited > page_limit) return Corrupt("page cycle");
     Result<Page*> page = GetPage(at.page);
     if (!page.ok()) return page.status();
-    if (at.next == 0) {
+    if (at.next == 0 && judge) {
       Status sound = Sound(at.page, *page, at.bounds);
       if (!sound.ok()) return sound;
     }

@@ -62,6 +62,7 @@ Result<Page*> NtxIndex::ReadPage(uint32_t offset) {
         }
         Page* taken = pages_.Take(page_offset);
         std::memcpy(taken->data, buffer.data() + done, kPageSize);
+        if (places_ != nullptr) MapPageKeys(taken->data, places_->place);
         taken->stamp = taken->read_stamp = ++stamps_;
       }
       if (*got < chunk) break;
@@ -110,6 +111,7 @@ Status NtxIndex::ReadStraight(uint32_t offset, uint64_t first, uint64_t last) {
         continue;
       }
       pages_.Put(page_offset, page);
+      if (places_ != nullptr) MapPageKeys(page->data, places_->place);
       page->stamp = page->read_stamp = ++stamps_;
     }
     if (!got.ok()) return got.status();
@@ -228,12 +230,32 @@ std::vector<uint32_t> NtxIndex::InFileOrder(const std::vector<uint32_t>& pages) 
   return out;
 }
 
+void NtxIndex::MapPageKeys(uint8_t* p, const std::array<uint8_t, 256>& to) const {
+  uint64_t seen[kPageSize / 64] = {};
+  for (int k = 0; k <= max_items_; ++k) {
+    const int o = ntx::Get16(p + 2 + 2 * k);
+    if (o < first_slot_ || o > static_cast<int>(kPageSize) - item_size_) continue;
+    if ((seen[o / 64] >> (o % 64)) & 1) continue;
+    seen[o / 64] |= uint64_t{1} << (o % 64);
+    uint8_t* key = p + o + ntx::kItemHeader;
+    for (int i = 0; i < key_size_; ++i) key[i] = to[key[i]];
+  }
+}
+
+Status NtxIndex::WritePageAt(uint32_t offset, const Page* page) {
+  if (places_ == nullptr) return file_.WriteAt(offset, page->data, kPageSize);
+  uint8_t bytes[kPageSize];
+  std::memcpy(bytes, page->data, kPageSize);
+  MapPageKeys(bytes, places_->byte);
+  return file_.WriteAt(offset, bytes, kPageSize);
+}
+
 Status NtxIndex::WritePages() {
-  if (dirty_order_.size() <= 16 || !marked_) {
+  if (dirty_order_.size() <= 16 || !marked_ || places_ != nullptr) {
     for (uint32_t offset : dirty_order_) {
       Page* page = pages_.Find(offset);
       if (page == nullptr || !page->dirty) continue;
-      Status s = file_.WriteAt(offset, page->data, kPageSize);
+      Status s = WritePageAt(offset, page);
       if (!s.ok()) return s;
       page->dirty = false;
     }

@@ -1,10 +1,8 @@
-// A seek through an NTX order judges every page on its way down, the inner
-// pages and the one it lands in, for our sequence. SORTGRN1 (testdata/
-// foreign-keys-3) was sorted by another program under a German code page:
-// its root's separators run A, Ä, B, while the entries around most places
-// are in byte order. No seek of a record's own key answers "not found":
-// each finds the record's key, or is refused with the order kept and
-// named, and nothing is written.
+// SORTGRN1 (testdata/foreign-keys-3) was sorted by another program under a
+// German code page: its root's separators run A, Ä, B, while the entries
+// around most places are in byte order. The order's entries show that
+// sequence, and every seek of a record's own key finds it; nothing is
+// written.
 
 #include <gtest/gtest.h>
 
@@ -75,14 +73,9 @@ TEST_P(NtxSeekJudgeTest, NoSeekThroughAnOrderInAnotherSequenceAnswersNotFound) {
   }
   std::printf("found %d, refused %d, not found %d\n", found, refused, missed);
   EXPECT_EQ(missed, 0) << "seeks answered \"not found\" for records the order holds";
-  EXPECT_GT(refused, 0) << "the order in another sequence was followed";
-  bool named = false;
-  for (const KeptOrder& k : a.KeptOrders()) {
-    named = named || (k.file == dir_ / "SORTGRN1.ntx" &&
-                      k.why.find("anderen Sortierfolge") != std::string::npos);
-  }
-  EXPECT_TRUE(named) << "the order is not kept and named";
-  EXPECT_EQ(a.AppendBlank().kind(), Status::Kind::kAccessDenied);
+  // Its entries show the German sequence, which every seek then follows.
+  EXPECT_EQ(found, static_cast<int>(*count));
+  EXPECT_TRUE(a.KeptOrders().empty());
   ASSERT_TRUE(a.Close().ok());
   EXPECT_TRUE(AllBytes() == before) << "a seek wrote";
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/table/collation.h"
 #include "platform/table/cdx_index.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/test_child_process.h"
@@ -60,7 +61,7 @@ class RebuildDisagreeTest : public ::testing::TestWithParam<Case> {
       for (int i = 0; i < length; ++i) name += letters[random() % letters.size()];
       name.resize(kNameLength, ' ');
       names_.push_back(name);
-      if (text::Upper1252(name) != UpperAsciiOnly(name)) ++differing_;
+      if (GermanUpper(CodePage::k1252, name) != UpperAsciiOnly(name)) ++differing_;
     }
     ASSERT_GT(differing_, 0u);
     ASSERT_TRUE(
@@ -158,7 +159,7 @@ class RebuildDisagreeTest : public ::testing::TestWithParam<Case> {
 
   std::vector<std::string> OurKeys() const {
     std::vector<std::string> keys;
-    for (const std::string& n : names_) keys.push_back(text::Upper1252(n));
+    for (const std::string& n : names_) keys.push_back(GermanUpper(CodePage::k1252, n));
     std::sort(keys.begin(), keys.end());
     return keys;
   }

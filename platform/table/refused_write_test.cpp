@@ -567,10 +567,10 @@ TEST_P(DamagedPageTest, AppendOrChangeMeetingItLeavesEveryFileAsItWas) {
   }
 }
 
-// An order whose leaf holds two neighbouring entries in another sequence
-// than ours (another program's collation): the first write elsewhere goes
-// through, a later write whose key lands in that leaf is refused with every
-// file as it was, and the order is kept, named by its sequence.
+// An order whose leaf holds two neighbouring entries in neither sequence
+// the engine follows: the first write, wherever it goes, has the order's
+// entries show which sequence it keeps, and is refused with every file as
+// it was; the order is kept, named by its sequence.
 class OtherSequenceLeafTest : public DamagedPageTest {
  protected:
   // As the other program: swaps two neighbouring entries in the middle of
@@ -640,7 +640,7 @@ class OtherSequenceLeafTest : public DamagedPageTest {
   }
 };
 
-TEST_P(OtherSequenceLeafTest, LaterWriteIntoTheLeafIsRefusedAndTheOrderKept) {
+TEST_P(OtherSequenceLeafTest, FirstWriteIsRefusedAndTheOrderKept) {
   struct Case {
     const char* what;
     std::string leaf_key;  // where the swapped entries are
@@ -662,11 +662,12 @@ TEST_P(OtherSequenceLeafTest, LaterWriteIntoTheLeafIsRefusedAndTheOrderKept) {
     ASSERT_EQ(RunChild([&] { return SwapInLeaf(c.leaf_key); }), 0);
     std::unique_ptr<WorkArea> a = Open();
     ASSERT_NE(a, nullptr);
-    // The first write proves the order where it goes, far from that leaf.
-    Status s = Rename(*a, c.first, c.first_name);
-    ASSERT_TRUE(s.ok()) << s.ToString();
-    EXPECT_FALSE(KeptBySequence(*a));
     const std::vector<std::string> before = AllBytes();
+    // The first write, far from that leaf, walks the order.
+    Status s = Rename(*a, c.first, c.first_name);
+    EXPECT_EQ(s.kind(), Status::Kind::kAccessDenied) << s.ToString();
+    EXPECT_TRUE(KeptBySequence(*a));
+    ExpectAsBefore(before);
     if (c.append) {
       s = a->AppendBlank();
     } else {

@@ -46,6 +46,7 @@ int TableOrders::Find(std::string_view name) const {
 
 void TableOrders::AddOrder(Order order) {
   proven_all_ = false;
+  followed_all_ = false;
   orders_.push_back(std::move(order));
   places_.push_back({static_cast<int>(orders_.size()) - 1, -1});
 }

@@ -53,6 +53,10 @@ struct Order {
   bool proven = false;
   // The entries around its first seek in this open were in our sequence.
   bool sought = false;
+  // The sequence its keys follow, once its entries were looked at
+  // (TableOrders::Follow); kBytes from the start for keys that are no text.
+  Collation collation = Collation::kUnknown;
+  const GermanSequence* german = nullptr;  // its sequence when kGerman
 };
 
 // The key of an order whose key is a text field or UPPER() of one (see
@@ -222,6 +226,10 @@ class TableOrders {
   // Update does. They read under index locks of their own, which are not
   // waited for under the append lock.
   Status ProveAppend(const std::string& record, const Change* pending) {
+    if (!followed_all_) {
+      Status f = FollowAll();
+      if (!f.ok()) return f;
+    }
     if (proven_all_ && (pending == nullptr || !pending->any_outside)) return Status::Ok();
     return ProveAppendAnew(record, pending);
   }
@@ -261,6 +269,24 @@ class TableOrders {
   // Otherwise the order is kept from now on, sorted by another rule (Kept()),
   // and the seek is NotSupported.
   Status CheckSeek(int number, std::string_view key);
+  // Which sequence order `number` follows, from its entries, the first
+  // time a read needs it: one walk of the whole order, after which it
+  // follows the bytes' order or the German sequence of the tables' code
+  // page (collation.h), whichever its keys keep to; where they keep to
+  // both (no key shows either), the installation's rule
+  // (ThreadSettings::german_sequence). An order whose keys keep to neither
+  // is refused NotSupported, to be kept (RefuseRead). Ok at once when the
+  // sequence is known; the order's index may be another object afterwards.
+  Status Follow(int number);
+  bool SequenceKnown(int number) const {
+    const int i = places_[number - 1].order;
+    return i < 0 || orders_[i].collation != Collation::kUnknown;
+  }
+  // Follow for every order, before the first write through the table: a
+  // key put in by bytes into an order in the German sequence would stand
+  // where no seek finds it. An order in neither sequence is kept and the
+  // write refused (AccessDenied), naming it.
+  Status FollowAll();
   // A read through order `number` (a seek, a step, a scope's end) that the
   // order refused: keys out of our sequence (NotSupported) or a damaged
   // page (Corruption) keep the order from now on (Kept()), and the read is
@@ -303,6 +329,15 @@ class TableOrders {
 
  private:
   // Why an order sorted by another rule than the bytes' is kept.
+  Status FollowAt(size_t i);
+  // Order `order` follows `collation` from now on (kBytes for keys that are
+  // no text): in kGerman its index reads in places, behind a PlacedOrder.
+  Status Settle(Order& order, Collation collation);
+  // What an order that shows no sequence follows: the installation's rule.
+  static Collation RuleFor(const KeySpec& key_spec);
+  // The order's own index, under the PlacedOrder of a German one: the
+  // object its file (the NTX handle, the CDX tag) holds.
+  static IndexOrder* Own(const Order& order);
   static constexpr char kOtherSequence[] =
       "Sätze in einer anderen Sortierfolge als der hier gebildeten";
 
@@ -439,6 +474,10 @@ class TableOrders {
   // Every order's first write was proven (Order::proven): a change asks no
   // order until one is added or built anew.
   bool proven_all_ = false;
+  bool followed_all_ = false;  // every order's sequence is known
+  // Followed in a German sequence: the order as the table sees it, over
+  // its own index (Order::index points here).
+  std::vector<std::unique_ptr<IndexOrder>> placed_;
 };
 
 }  // namespace plat::table

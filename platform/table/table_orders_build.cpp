@@ -3,6 +3,9 @@
 // and the new file put in the old one's place.
 #include "platform/table/table_orders.h"
 
+#include "platform/base/thread_settings.h"
+#include "platform/table/placed_order.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -79,8 +82,11 @@ Status TableOrders::Repair(Order& order) {
                                 " rebuilt now)");
     }
   }
+  // Marked, the order shows no sequence it could be trusted for: the rule's.
+  Status s = order.collation == Collation::kUnknown ? Settle(order, RuleFor(order.key_spec))
+                                                     : Status::Ok();
   Result<FlatEntries> entries = Entries(order.key, order.condition, order.key_spec, &order);
-  Status s = entries.ok() ? order.index->RebuildFlat(std::move(*entries)) : entries.status();
+  if (s.ok()) s = entries.ok() ? order.index->RebuildFlat(std::move(*entries)) : entries.status();
   if (mode_ == ShareMode::kShared) {
     Status u = dbf_.file().Unlock(scheme.file_offset, scheme.file_length);
     if (s.ok()) s = u;
@@ -272,6 +278,12 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   }
   Result<FlatEntries> entries = Entries(*key, condition, *key_spec);
   if (!entries.ok()) return entries.status();
+  // A new order follows the installation's rule.
+  const Collation collation = RuleFor(*key_spec);
+  const GermanSequence* german =
+      collation == Collation::kGerman
+          ? &German(CurrentSettings().charset_ansi ? CodePage::k1252 : CodePage::k850)
+          : nullptr;
 
   if (engine_ == TableEngine::kDbfNtx) {
     std::filesystem::path file = options.file;
@@ -287,7 +299,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
         replaced = i;
         places_before = places_;
         ntx_.erase(std::remove_if(ntx_.begin(), ntx_.end(),
-                                  [&](const auto& p) { return p.get() == orders_[i].index; }),
+                                  [&](const auto& p) { return p.get() == Own(orders_[i]); }),
                    ntx_.end());
         DropOrder(i);
         break;
@@ -313,6 +325,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
     o.unique = options.unique;
     o.descending = options.descending;
     o.key_type = key_spec->type;
+    o.german = german;
     Result<std::unique_ptr<IndexOrder>> ntx = CreateNtxFlat(file, o, std::move(*entries));
     if (!ntx.ok()) return follow_again(ntx.status());
     if (mode_ != ShareMode::kExclusive) {
@@ -324,6 +337,8 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
     if (!order.ok()) return order.status();
     ntx_.push_back(std::move(*ntx));
     AddOrder(std::move(*order));
+    Status settled = Settle(orders_.back(), collation);
+    if (!settled.ok()) return settled;
     return size();
   }
 
@@ -336,6 +351,7 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   o.unique = options.unique;
   o.descending = options.descending;
   o.key_type = key_spec->type == 'N' || key_spec->type == 'D' ? key_spec->type : 'C';
+  o.german = german;
   CdxFile* cdx = nullptr;
   for (auto& c : cdx_) {
     if (c.path == bag) cdx = c.file.get();
@@ -373,12 +389,20 @@ Result<int> TableOrders::Create(const IndexCreateOptions& options) {
   Result<Order> order = Prepare(*tag, bag);
   if (!order.ok()) return order.status();
   AddOrder(std::move(*order));
+  Status settled = Settle(orders_.back(), collation);
+  if (!settled.ok()) return settled;
   return size();
 }
 
 Status TableOrders::Reindex(bool compare_first) {
   added_.recno = 0;  // every key is made anew
   disagreeing_.clear();
+  // Each order is rebuilt in the sequence its entries show; one in neither
+  // stays unknown, and the comparison keeps it.
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    Status f = FollowAt(i);
+    if (!f.ok() && f.kind() != Status::Kind::kNotSupported) return f;
+  }
   Status s;
   if (mode_ == ShareMode::kExclusive) {
     if (engine_ == TableEngine::kDbfNtx) {
@@ -402,6 +426,11 @@ Status TableOrders::Reindex(bool compare_first) {
 Status TableOrders::KeepDisagreeing() {
   added_.recno = 0;
   disagreeing_.clear();
+  // Compared in the sequence each order's entries show (see Reindex).
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    Status f = FollowAt(i);
+    if (!f.ok() && f.kind() != Status::Kind::kNotSupported) return f;
+  }
   // Records the comparison cannot key are named by the rebuild that follows,
   // if any, under the record numbers it leaves.
   std::vector<std::string> left_out = std::move(left_out_);
@@ -509,12 +538,13 @@ Status TableOrders::ReplaceNtx(size_t position, bool compare) {
     o.unique = order.index->unique();
     o.descending = order.index->descending();
     o.key_type = order.key_spec.type;
+    o.german = order.german;
     o.synced = true;
     // Built in a file of this run's own beside the old one, which this
     // area holds locked and which keeps every byte until the new file is
     // whole and renamed over it; a refusal leaves nothing behind.
     Result<std::unique_ptr<IndexOrder>> built =
-        CreateNtxFlat(order.file, o, std::move(**entries), order.index);
+        CreateNtxFlat(order.file, o, std::move(**entries), Own(order));
     if (!built.ok()) return built.status();
   }  // the new file is closed here, in place already
   SyncFolderOf(order.file);
@@ -522,13 +552,16 @@ Status TableOrders::ReplaceNtx(size_t position, bool compare) {
   if (!fresh.ok()) return fresh.status();
   Result<Order> prepared = Prepare(fresh->get(), order.file);
   if (!prepared.ok()) return prepared.status();
+  IndexOrder* const inner = Own(order);
   std::erase(marked_, order.index);
+  std::erase(marked_, inner);
   for (auto& held : ntx_) {
-    if (held.get() == order.index) held = std::move(*fresh);
+    if (held.get() == inner) held = std::move(*fresh);
   }
+  const Collation collation = order.collation;
   order = std::move(*prepared);
   proven_all_ = false;
-  return Status::Ok();
+  return Settle(order, collation);
 }
 
 Status TableOrders::RebuildCdxInPlace(size_t position, bool compare) {
@@ -558,7 +591,7 @@ Status TableOrders::ReplaceCdx(size_t position, bool compare) {
     bool keeps_tag = false;
     for (IndexOrder* tag : cdx_[position].file->Tags()) {
       const auto order = std::find_if(orders_.begin(), orders_.end(),
-                                      [&](const Order& o) { return o.index == tag; });
+                                      [&](const Order& o) { return Own(o) == tag; });
       if (order == orders_.end()) continue;
       Result<std::optional<FlatEntries>> entries = RebuildEntries(*order, compare);
       if (!entries.ok()) {
@@ -577,6 +610,7 @@ Status TableOrders::ReplaceCdx(size_t position, bool compare) {
       o.unique = tag->unique();
       o.descending = tag->descending();
       o.key_type = tag->key_type();
+      o.german = order->german;
       Result<IndexOrder*> added = (*built)->AddTagFlat(o, std::move(**entries));
       if (!added.ok()) {
         s = added.status();
@@ -608,8 +642,11 @@ Status TableOrders::ReplaceCdx(size_t position, bool compare) {
     Result<Order> prepared = Prepare(tag, file);
     if (!prepared.ok()) return prepared.status();
     std::erase(marked_, order.index);
+    const Collation collation = order.collation;
     order = std::move(*prepared);
     proven_all_ = false;
+    s = Settle(order, collation);
+    if (!s.ok()) return s;
   }
   cdx_[position].file = std::move(*fresh);
   return Status::Ok();

@@ -7,6 +7,10 @@
 namespace plat::table {
 
 Status TableOrders::BeginAppend() {
+  if (!followed_all_) {
+    Status f = FollowAll();
+    if (!f.ok()) return f;
+  }
   for (Order& order : orders_) {
     Status s = Mark(order.index);
     if (!s.ok()) {
@@ -49,6 +53,13 @@ Status TableOrders::Update(const Change& change, RecordWrite write_record,
   // The record changes: the keys of its append no longer describe it.
   if (change.recno == added_.recno) added_.recno = 0;
   const bool carry = carry_marks && mode_ == ShareMode::kShared;
+  if (!followed_all_) {
+    Status f = FollowAll();
+    if (!f.ok()) {
+      (void)EndChange({});
+      return f;
+    }
+  }
   if (!proven_all_ || change.any_outside) {
     Status proven = ProveChange(change);
     if (!proven.ok()) {

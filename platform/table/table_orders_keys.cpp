@@ -7,20 +7,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/table/collation.h"
 #include "platform/table/record_view.h"
 #include "platform/text/case_1252.h"
-#include "platform/text/case_858.h"
 
 namespace plat::table {
 namespace {
 
 std::string Upper(std::string_view s) { return plat::text::Upper1252(s); }
-
-std::array<char, 256> ByteTable(char (*map)(char)) {
-  std::array<char, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = map(static_cast<char>(c));
-  return t;
-}
 
 // A code page's upper case by byte, and whether it maps the bytes below
 // 0x80 as ASCII does (a-z to A-Z, the others to themselves): then eight of
@@ -30,8 +24,9 @@ struct UpperRule {
   bool ascii = false;
 };
 
-UpperRule RuleOf(char (*map)(char)) {
-  UpperRule rule{ByteTable(map)};
+UpperRule RuleOf(CodePage page) {
+  UpperRule rule;
+  for (int c = 0; c < 256; ++c) rule.table[c] = static_cast<char>(German(page).upper[c]);
   rule.ascii = true;
   for (int c = 0; c < 0x80; ++c) {
     const int plain = c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
@@ -41,9 +36,10 @@ UpperRule RuleOf(char (*map)(char)) {
 }
 
 // Made before main: a key made or compared per record asks for one, and a
-// static of the function would be looked at each time.
-const UpperRule kRule1252 = RuleOf(text::UpperByte1252);
-const UpperRule kRule858 = RuleOf(text::UpperByte858);
+// static of the function would be looked at each time. UPPER() as the
+// expressions make it (GermanUpper).
+const UpperRule kRule1252 = RuleOf(CodePage::k1252);
+const UpperRule kRule858 = RuleOf(CodePage::k850);
 
 const UpperRule& UpperTable(bool ansi) { return ansi ? kRule1252 : kRule858; }
 

@@ -18,6 +18,10 @@
 // Refuse and KeepRefusing keep the order from then on (Kept()) and name it.
 #include "platform/table/table_orders.h"
 
+#include <algorithm>
+
+#include "platform/base/thread_settings.h"
+#include "platform/table/placed_order.h"
 #include "platform/table/record_view.h"
 
 namespace plat::table {
@@ -26,6 +30,13 @@ namespace {
 // Entries read either side of an order's first write in an open: about a
 // leaf's worth.
 constexpr size_t kProofEntries = 24;
+
+// The German sequence of the tables' code page.
+const GermanSequence& TablesGerman() {
+  return German(CurrentSettings().charset_ansi ? CodePage::k1252 : CodePage::k850);
+}
+
+const GermanSequence* GermanOf(const Order& order) { return order.german; }
 
 }  // namespace
 
@@ -99,8 +110,11 @@ Status TableOrders::KeepRefusing(size_t i, const std::string& what, bool foreign
 // among keys of another form or sequence. So the first write through each
 // order reads the entries where it goes, and the records they name.
 Status TableOrders::Prove(size_t i, const std::string& key, RecNo unread) {
+  if (orders_[i].proven) return Status::Ok();
+  Status followed = FollowAt(i);
+  if (followed.kind() == Status::Kind::kNotSupported) return KeepRefusing(i, kOtherSequence, true);
+  if (!followed.ok()) return Refuse(i, 0, followed);
   Order& order = orders_[i];
-  if (order.proven) return Status::Ok();
   Result<std::vector<IndexEntry>> near = order.index->EntriesNear(key, kProofEntries);
   if (!near.ok()) return Refuse(i, 0, near.status());
   const size_t length = static_cast<size_t>(order.index->key_length());
@@ -109,7 +123,7 @@ Status TableOrders::Prove(size_t i, const std::string& key, RecNo unread) {
   Result<uint32_t> count = dbf_.RefreshCount();
   if (!count.ok()) return count.status();
   const std::string table = dbf_.path().filename().string();
-  KeySequence sequence(order.index->descending());
+  KeySequence sequence(order.index->descending(), GermanOf(order));
   std::string record;
   std::optional<std::string> ours;
   for (const IndexEntry& e : *near) {
@@ -143,17 +157,127 @@ Status TableOrders::Prove(size_t i, const std::string& key, RecNo unread) {
 
 Status TableOrders::CheckSeek(int number, std::string_view key) {
   const size_t i = static_cast<size_t>(places_[number - 1].order);
-  Order& order = orders_[i];
-  if (order.sought) return Status::Ok();
-  Result<std::vector<IndexEntry>> near = order.index->EntriesNear(key, kProofEntries);
-  if (!near.ok()) return RefuseRead(number, near.status());
-  const size_t length = static_cast<size_t>(order.index->key_length());
-  KeySequence sequence(order.index->descending());
-  for (const IndexEntry& e : *near) {
-    if (e.key.size() == length && sequence.Follows(e.key)) continue;
-    return RefuseRead(number, Status::NotSupported(kOtherSequence));
+  if (orders_[i].sought) return Status::Ok();
+  for (bool again = true;; again = false) {
+    Order& order = orders_[i];
+    Result<std::vector<IndexEntry>> near = order.index->EntriesNear(key, kProofEntries);
+    bool in_sequence = near.ok();
+    if (near.ok()) {
+      const size_t length = static_cast<size_t>(order.index->key_length());
+      // Through a PlacedOrder the keys come back as bytes: judged in places.
+      KeySequence sequence(order.index->descending(), GermanOf(order));
+      for (const IndexEntry& e : *near) {
+        in_sequence = in_sequence && e.key.size() == length && sequence.Follows(e.key);
+      }
+    } else if (near.status().kind() != Status::Kind::kNotSupported) {
+      return RefuseRead(number, near.status());
+    }
+    if (in_sequence) break;
+    // Out of the bytes' order here: the whole order shows which it keeps.
+    if (!again || order.collation != Collation::kUnknown) {
+      return RefuseRead(number, near.ok() ? Status::NotSupported(kOtherSequence) : near.status());
+    }
+    Status f = FollowAt(i);
+    if (!f.ok()) return RefuseRead(number, f);
   }
-  order.sought = true;
+  orders_[i].sought = true;
+  return Status::Ok();
+}
+
+Status TableOrders::Follow(int number) {
+  if (number < 1 || number > size() || places_[number - 1].order < 0) return Status::Ok();
+  return FollowAt(static_cast<size_t>(places_[number - 1].order));
+}
+
+Status TableOrders::FollowAt(size_t i) {
+  Order& order = orders_[i];
+  if (order.collation != Collation::kUnknown) return Status::Ok();
+  if (order.key_spec.type != 'C') {
+    // Numbers, dates and logicals: bytes below 0x80, or binary.
+    order.collation = Collation::kBytes;
+    return Status::Ok();
+  }
+  const GermanSequence& german = TablesGerman();
+  // A descending NTX stores its keys descending, a CDX tag ascending.
+  const bool stored_descending =
+      order.key_spec.format == IndexFormat::kNtx && order.index->descending();
+  bool bytes = true, in_german = true, first = true;
+  std::string last;
+  Status walked = order.index->VisitStored([&](std::string_view key, RecNo) {
+    if (!first && key.size() == last.size()) {
+      // Two keys differ in the two sequences only by their first
+      // differing byte: its order there decides for each.
+      const auto at = std::mismatch(key.begin(), key.end(), last.begin());
+      if (at.first != key.end()) {
+        const uint8_t before = static_cast<uint8_t>(*at.second);
+        const uint8_t now = static_cast<uint8_t>(*at.first);
+        const uint8_t p_before = german.place[before], p_now = german.place[now];
+        bytes = bytes && (stored_descending ? before > now : before < now);
+        in_german = in_german && (stored_descending ? p_before > p_now : p_before < p_now);
+        std::copy(at.first, key.end(), last.begin() + (at.first - key.begin()));
+      }
+    } else {
+      last.assign(key);
+      first = false;
+    }
+    return bytes || in_german;
+  });
+  if (!bytes && !in_german && walked.ok()) {
+    // Keys in neither sequence: another program's rule, or pages in wrong
+    // places, which the judged walk names as damage.
+    walked = order.index->VisitEntries([](std::string_view, RecNo) { return true; });
+    if (walked.ok() || walked.kind() == Status::Kind::kNotSupported) {
+      return Status::NotSupported(kOtherSequence);
+    }
+  }
+  if (walked.kind() == Status::Kind::kCorruption) {
+    // A damaged or marked order shows no sequence: it takes the rule, and
+    // the reads and changes judge it page by page as they meet it, name the
+    // damage and keep the order; a rebuild makes it in the rule's sequence.
+    return Settle(order, RuleFor(order.key_spec));
+  }
+  if (!walked.ok()) return walked;
+  if (bytes && in_german) return Settle(order, RuleFor(order.key_spec));
+  return Settle(order, bytes ? Collation::kBytes : Collation::kGerman);
+}
+
+IndexOrder* TableOrders::Own(const Order& order) {
+  return order.collation == Collation::kGerman ? static_cast<PlacedOrder*>(order.index)->inner()
+                                               : order.index;
+}
+
+Collation TableOrders::RuleFor(const KeySpec& key_spec) {
+  return key_spec.type == 'C' && CurrentSettings().german_sequence ? Collation::kGerman
+                                                                    : Collation::kBytes;
+}
+
+Status TableOrders::Settle(Order& order, Collation collation) {
+  if (order.key_spec.type != 'C') collation = Collation::kBytes;
+  if (collation != Collation::kGerman) {
+    order.collation = Collation::kBytes;
+    return Status::Ok();
+  }
+  const GermanSequence& german = TablesGerman();
+  if (order.collation == Collation::kGerman && order.german == &german) return Status::Ok();
+  Status s = order.index->UsePlaces(&german);
+  if (!s.ok()) return s;
+  placed_.push_back(std::make_unique<PlacedOrder>(order.index, german));
+  order.index = placed_.back().get();
+  order.collation = Collation::kGerman;
+  order.german = &german;
+  order.sought = false;
+  order.proven = false;
+  return Status::Ok();
+}
+
+Status TableOrders::FollowAll() {
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    Status s = FollowAt(i);
+    if (s.ok()) continue;
+    if (s.kind() == Status::Kind::kNotSupported) return KeepRefusing(i, kOtherSequence, true);
+    return Refuse(i, 0, s);
+  }
+  followed_all_ = true;
   return Status::Ok();
 }
 
@@ -222,6 +346,10 @@ Status TableOrders::ProveChange(const Change& change) {
 
 Status TableOrders::CheckAppend(RecNo recno, const std::string& record) {
   if (mode_ != ShareMode::kExclusive || orders_.empty()) return Status::Ok();
+  if (!followed_all_) {
+    Status f = FollowAll();
+    if (!f.ok()) return f;
+  }
   // Keys straight from the field bytes, without FOR, are the same for every
   // append of the blank record: made once for these orders.
   bool same = appending_orders_.size() == orders_.size();

@@ -280,6 +280,16 @@ class WorkArea {
     if (r.ok()) return *r;
     return RefusedRead(r.status());
   }
+  // The controlling order's Seek, in the sequence the order follows: where
+  // that is not known yet and the bytes' seek finds nothing or is refused
+  // as out of sequence, after the order's entries showed it (Follow).
+  Result<SeekResult> OrderSeek(std::string_view key, bool last);
+  // OrderSeek's second try, where `*r` found nothing.
+  [[gnu::noinline, gnu::cold]] void FollowSeek(std::string_view key, bool last,
+                                               Result<SeekResult>* r);
+  // Whether a read the controlling order refused as out of our sequence may
+  // go again, now that the order's entries showed the sequence it follows.
+  bool FollowedAnew(const Status& s);
   // Skip(-left) in an ordered walk of an exclusive table, left > 1.
   Status SkipBackOrdered(unsigned long left);
   const std::string& BlankRecord();

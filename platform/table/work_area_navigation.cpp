@@ -28,12 +28,19 @@ Result<bool> WorkArea::InScope(bool* past_bottom, bool* before_top) {
   if (!key.ok()) return key.status();
   if (!*key) return false;
   const bool desc = order->index->descending();
+  // In the order's own sequence.
+  const auto compare = [&](const std::string& bound) {
+    if (order->german == nullptr) return (*key)->compare(0, bound.size(), bound);
+    const std::string_view k = std::string_view(**key).substr(0, bound.size());
+    const int c = CompareGerman(*order->german, k, bound);
+    return c != 0 ? c : (k.size() < bound.size() ? -1 : 0);
+  };
   if (scope_top_) {
-    const int c = (*key)->compare(0, scope_top_->size(), *scope_top_);
+    const int c = compare(*scope_top_);
     if (desc ? c > 0 : c < 0) *before_top = true;
   }
   if (scope_bottom_) {
-    const int c = (*key)->compare(0, scope_bottom_->size(), *scope_bottom_);
+    const int c = compare(*scope_bottom_);
     if (desc ? c < 0 : c > 0) *past_bottom = true;
   }
   return !*before_top && !*past_bottom;
@@ -68,13 +75,20 @@ Result<RecNo> WorkArea::Neighbour(int step) {
     bool located = false;
     if (*key) {
       Result<bool> r = order->index->Locate(**key, recno_);
+      if (!(r.ok() && *r) && !orders_->SequenceKnown(order_) &&
+          (r.ok() || r.status().kind() == Status::Kind::kNotSupported)) {
+        // Missed by bytes: the order's entries show its sequence first.
+        Status f = orders_->Follow(order_);
+        if (!f.ok()) return RefusedRead(f);
+        r = order->index->Locate(**key, recno_);
+      }
       if (!r.ok()) return RefusedRead(r.status());
       located = *r;
     }
     if (!located) {
       // The record is not in the order (FOR, or changed elsewhere): go on
       // from where its key would stand.
-      Result<SeekResult> r = order->index->Seek(key->value_or(std::string()), false);
+      Result<SeekResult> r = OrderSeek(key->value_or(std::string()), false);
       if (!r.ok()) return RefusedRead(r.status());
       order_positioned_ = true;
       if (step > 0) return r->recno;
@@ -83,7 +97,34 @@ Result<RecNo> WorkArea::Neighbour(int step) {
     }
     order_positioned_ = true;
   }
-  return ReadThrough(step > 0 ? order->index->Next() : order->index->Prev());
+  Result<RecNo> r = step > 0 ? order->index->Next() : order->index->Prev();
+  if (!r.ok() && FollowedAnew(r.status())) {
+    // The order now reads in its own sequence, from the record on.
+    order_positioned_ = false;
+    return Neighbour(step);
+  }
+  return ReadThrough(r);
+}
+
+Result<SeekResult> WorkArea::OrderSeek(std::string_view key, bool last) {
+  Result<SeekResult> r = CurrentOrder()->index->Seek(key, last);
+  if (!(r.ok() && r->found)) FollowSeek(key, last, &r);
+  return r;
+}
+
+void WorkArea::FollowSeek(std::string_view key, bool last, Result<SeekResult>* r) {
+  // In an order whose sequence is not known yet, a seek by bytes that finds
+  // nothing, or meets keys out of the bytes' order, proves nothing: the
+  // order's entries show its sequence, and the seek goes again in it.
+  if (orders_->SequenceKnown(order_)) return;
+  if (!r->ok() && r->status().kind() != Status::Kind::kNotSupported) return;
+  Status f = orders_->Follow(order_);
+  *r = f.ok() ? CurrentOrder()->index->Seek(key, last) : Result<SeekResult>(f);
+}
+
+bool WorkArea::FollowedAnew(const Status& s) {
+  return s.kind() == Status::Kind::kNotSupported && order_ != 0 &&
+         !orders_->SequenceKnown(order_) && orders_->Follow(order_).ok();
 }
 
 Result<bool> WorkArea::Settle(int step) {
@@ -134,11 +175,12 @@ Status WorkArea::GoTop() {
     if (!count.ok()) return count.status();
     first = *count > 0 ? 1 : 0;
   } else if (scope_top_) {
-    Result<SeekResult> r = order->index->Seek(*scope_top_, false);
+    Result<SeekResult> r = OrderSeek(*scope_top_, false);
     if (!r.ok()) return RefusedRead(r.status());
     first = r->recno;
   } else {
     Result<RecNo> r = order->index->First();
+    if (!r.ok() && FollowedAnew(r.status())) r = order->index->First();
     if (!r.ok()) return RefusedRead(r.status());
     first = *r;
   }
@@ -164,7 +206,7 @@ Status WorkArea::GoBottom() {
     if (!count.ok()) return count.status();
     last = *count;
   } else if (scope_bottom_) {
-    Result<SeekResult> r = order->index->Seek(*scope_bottom_, true);
+    Result<SeekResult> r = OrderSeek(*scope_bottom_, true);
     if (!r.ok()) return RefusedRead(r.status());
     last = r->recno;
     if (!r->found) {
@@ -175,6 +217,7 @@ Status WorkArea::GoBottom() {
     }
   } else {
     Result<RecNo> r = order->index->Last();
+    if (!r.ok() && FollowedAnew(r.status())) r = order->index->Last();
     if (!r.ok()) return RefusedRead(r.status());
     last = *r;
   }
@@ -356,6 +399,7 @@ Result<bool> WorkArea::Seek(const Value& key, const SeekOptions& options) {
   const bool soft = options.soft.value_or(settings.soft_seek);
   bof_ = found_ = false;
   Result<SeekResult> r = order->index->Seek(*bytes, options.last);
+  if (!(r.ok() && r->found)) [[unlikely]] FollowSeek(*bytes, options.last, &r);
   if (!r.ok()) return RefusedRead(r.status());
   order_positioned_ = true;
   if (r->recno == 0) {

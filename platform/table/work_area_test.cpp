@@ -1,3 +1,4 @@
+#include "platform/table/collation.h"
 #include "platform/table/work_area.h"
 
 #include <gtest/gtest.h>
@@ -339,7 +340,7 @@ TEST_P(WorkAreaTest, OrdersFollowEveryWrite) {
     ASSERT_TRUE(a->Goto(recno).ok());
     std::string name = a->Get("NAME")->AsString();
     std::string upper;
-    for (char c : name) upper.push_back(text::UpperByte1252(c));
+    upper = GermanUpper(CodePage::k1252, name);
     expects[0].entries.push_back({upper, recno});
     if (row.second > 0) expects[1].entries.push_back({a->Get("KONTO")->AsString(), recno});
   }
@@ -378,7 +379,7 @@ TEST_P(WorkAreaTest, UniqueOrdersKeepTheFirstRecordOfEachKey) {
     if (order == 0) return konto;
     if (betrag <= 0) return std::nullopt;
     std::string upper;
-    for (char c : name) upper.push_back(text::UpperByte1252(c));
+    upper = GermanUpper(CodePage::k1252, name);
     return upper;
   };
   const auto write = [&](WorkArea& a, bool append) {
@@ -1128,7 +1129,7 @@ TEST_P(WorkAreaTest, FullWidthKeysFindEveryRecord) {
     ASSERT_TRUE(ka.ok() && kb.ok() && kw.ok());
     const std::string key = ka->AsString() + kb->AsString();
     ASSERT_EQ(key.size(), static_cast<size_t>(whole));
-    const std::string upper = text::Upper1252(kw->AsString());
+    const std::string upper = GermanUpper(CodePage::k1252, kw->AsString());
     struct Sought {
       const char* order;
       std::string value;

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers as the xBase runtime writes and reads them: STR, STRZERO, VAL,
-// ROUND and INT on doubles.
+// ROUND and INT on doubles, and STR and ROUND of a Value, which keep an
+// exact whole number exact (platform/base/whole_number.h).
 // Rounding is half away from zero on the decimal value the user sees: the
 // binary value is first read to 15 significant digits, so 2.675 (stored as
 // 2.67499999...) rounds to 2.68 and -2.675 to -2.68.

@@ -11,11 +11,13 @@
 #include "platform/gui/runtime.h"
 #include "platform/os/file_ops.h"
 #include "platform/table/cdx_index.h"
+#include "platform/table/collation.h"
 #include "platform/table/ntx_index.h"
 #include "platform/table/table_dump.h"
 #include "platform/table/test_child_process.h"
 #include "platform/table/test_data.h"
 #include "platform/table/test_kept_orders.h"
+#include "platform/table/work_area.h"
 #include "util/tabletools/tabletools_test_fixture.h"
 
 namespace juv::reindex {
@@ -587,10 +589,10 @@ TEST_F(AllReindexTest, KeepsAnNtxKeyedInAnotherFormAndCountsTheRecords) {
   ExpectAllFound("AAA", 8, {"AAAK1.NTX"});
 }
 
-// The other engine's SORTIERT: NAME sorts Ä between A and B, its keys are
-// ours. The rebuild keeps it as it stands, names it, rebuilds NR and counts
-// the table as left out.
-TEST_F(AllReindexTest, KeepsATagInAnotherSequenceAndNamesIt) {
+// The other engine's SORTIERT: NAME sorts Ä between A and B (the German
+// sequence), its keys are ours. The rebuild makes it anew in that sequence,
+// leaves nothing out and names nothing.
+TEST_F(AllReindexTest, RebuildsATagInTheGermanSequenceInThatSequence) {
   ASSERT_TRUE(plat::table::RequireTestData({"foreign-keys-2/SORTIERT.dbf",
                                             "foreign-keys-2/SORTIERT.fpt",
                                             "foreign-keys-2/SORTIERT.cdx"}));
@@ -607,23 +609,34 @@ TEST_F(AllReindexTest, KeepsATagInAnotherSequenceAndNamesIt) {
   registry_ = {{"SORTIERT", 0, kReindexRunDaten}};
   SetTableRegistry(registry_);
   const std::string table = Bytes("SORTIERT.DBF");
-  const std::string name_pages =
-      plat::table::TagPages(plat::os::HostPath(Path("SORTIERT.CDX")), "NAME");
   ForgetLeftOut();
   responder_.AnswerKey(13);
   responder_.AnswerKey(13);
-  EXPECT_EQ(Run(), 0);
-  const std::vector<std::string> lines = responder_.MessageLines();
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "Indizes unverändert behalten, hier nicht aufzubauen:");
-  EXPECT_EQ(lines[2], Path("SORTIERT.CDX") +
-                          " (NAME): Sätze in einer anderen Sortierfolge als der hier gebildeten")
-      << lines[2];
-  const LeftOutNote note = LeftOutSoFar();
-  EXPECT_EQ(note.count, 1);
+  EXPECT_EQ(Run(), 1);  // the one table, rebuilt
+  for (const std::string& line : responder_.MessageLines()) {
+    EXPECT_EQ(line.find("Sortierfolge"), std::string::npos) << line;
+  }
+  EXPECT_EQ(LeftOutSoFar().count, 0);
   EXPECT_EQ(Bytes("SORTIERT.DBF"), table);
-  EXPECT_TRUE(plat::table::TagPages(plat::os::HostPath(Path("SORTIERT.CDX")), "NAME") ==
-              name_pages);
+  // NAME stands in the German sequence its entries showed.
+  plat::Result<std::unique_ptr<plat::table::WorkArea>> a = plat::table::WorkArea::Open(
+      {plat::os::HostPath(Path("SORTIERT.DBF")), "", plat::table::ShareMode::kReadOnly,
+       plat::table::TableEngine::kFoxCdx, {}});
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  ASSERT_TRUE((*a)->SetOrder("NAME").ok());
+  ASSERT_TRUE((*a)->GoTop().ok());
+  std::string before;
+  int records = 0;
+  const plat::table::GermanSequence& german = plat::table::German(plat::table::CodePage::k1252);
+  while (!(*a)->eof()) {
+    const std::string name = (*a)->Get("NAME")->AsString();
+    EXPECT_LE(plat::table::CompareGerman(german, before, name), 0) << before << " / " << name;
+    before = name;
+    ++records;
+    ASSERT_TRUE((*a)->Skip(1).ok());
+  }
+  EXPECT_EQ(static_cast<uint32_t>(records), (*a)->RecordCount().value_or(0));
+  ASSERT_TRUE((*a)->Close().ok());
 }
 
 // The other engine's files over STRTRAN, REPLICATE, PADL and STUFF: every

@@ -445,6 +445,22 @@ Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
 
 namespace {
 
+// Moves `first` past the `done` bytes a vectored call moved; a part cut
+// short goes on from where it stopped.
+void SkipParts(std::vector<iovec>& parts, size_t& first, size_t done) {
+  while (done > 0) {
+    iovec& part = parts[first];
+    if (done >= part.iov_len) {
+      done -= part.iov_len;
+      ++first;
+    } else {
+      part.iov_base = static_cast<char*>(part.iov_base) + done;
+      part.iov_len -= done;
+      done = 0;
+    }
+  }
+}
+
 // Holds the plain file at `target` under an exclusive flock, without
 // waiting; `fd` stays -1 when there is none.
 Status HoldTarget(const std::filesystem::path& target, int& fd, struct stat& st) {
@@ -694,18 +710,7 @@ Result<size_t> TableFile::ReadScattered(uint64_t offset, std::vector<iovec>& par
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
-    // Past what came in; a part cut short goes on from where it stopped.
-    for (size_t left = static_cast<size_t>(n); left > 0;) {
-      iovec& part = parts[first];
-      if (left >= part.iov_len) {
-        left -= part.iov_len;
-        ++first;
-      } else {
-        part.iov_base = static_cast<char*>(part.iov_base) + left;
-        part.iov_len -= left;
-        left = 0;
-      }
-    }
+    SkipParts(parts, first, static_cast<size_t>(n));
   }
   return done;
 }
@@ -783,18 +788,7 @@ Status TableFile::WriteGathered(uint64_t offset, std::vector<iovec>& parts) {
     }
     if (n == 0) return Status::IoError(path_.string() + ": nothing written");
     at += static_cast<uint64_t>(n);
-    // Past what went out; a part cut short goes on from where it stopped.
-    for (size_t left = static_cast<size_t>(n); left > 0;) {
-      iovec& part = parts[first];
-      if (left >= part.iov_len) {
-        left -= part.iov_len;
-        ++first;
-      } else {
-        part.iov_base = static_cast<char*>(part.iov_base) + left;
-        part.iov_len -= left;
-        left = 0;
-      }
-    }
+    SkipParts(parts, first, static_cast<size_t>(n));
   }
   if (view_ != nullptr && offset + size > view_valid_ && offset + size <= view_span_) {
     view_valid_ = offset + size;

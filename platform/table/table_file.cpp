@@ -518,7 +518,8 @@ Status HoldTarget(const std::filesystem::path& target, int& fd, struct stat& st)
 
 }  // namespace
 
-Result<TableFile> TableFile::CreateReplacement(const std::filesystem::path& target) {
+Result<TableFile> TableFile::CreateReplacement(const std::filesystem::path& target,
+                                               const TableFile* held_by_caller) {
   if (target.filename().string().find('*') != std::string::npos) {
     return Status::InvalidArgument(target.string() + ": invalid name");
   }
@@ -527,8 +528,16 @@ Result<TableFile> TableFile::CreateReplacement(const std::filesystem::path& targ
   (void)os::RemoveStaleTempFiles(target, std::chrono::minutes(10));
   int held = -1;
   struct stat st {};
-  Status s = HoldTarget(target, held, st);
-  if (!s.ok()) return s;
+  Status s;
+  if (held_by_caller == nullptr) {
+    s = HoldTarget(target, held, st);
+    if (!s.ok()) return s;
+  } else if (held_by_caller->fd_ < 0 || held_by_caller->shared_ ||
+             held_by_caller->read_only_ || !StillAt(held_by_caller->fd_, target) ||
+             fstat(held_by_caller->fd_, &st) != 0) {
+    return Status::Locked(target.string() + ": in use");
+  }
+  const bool replaces = held >= 0 || held_by_caller != nullptr;
   for (int round = 0; round < 64; ++round) {
     const std::filesystem::path temp = os::TempNameBeside(target);
     CountCall();
@@ -538,7 +547,7 @@ Result<TableFile> TableFile::CreateReplacement(const std::filesystem::path& targ
       s = Status::FromErrno(errno, temp.string());
       break;
     }
-    if (held >= 0) TakeOver(made, st);
+    if (replaces) TakeOver(made, st);
     s = LockWhole(made, temp);
     // A remover of leftovers may have taken it between the two steps.
     if (s.ok() && !StillAt(made, temp)) {

@@ -87,7 +87,11 @@ class TableFile {
   // Create refuses them. Closed before PutInPlace, the new file is removed
   // and the target stays as it was. Leftovers of killed runs, which nobody
   // holds locked and which are older than a few minutes, are removed first.
-  static Result<TableFile> CreateReplacement(const std::filesystem::path& target);
+  // `held`, when given, is the caller's own file at `target`, opened
+  // kExclusive: its lock stands for the target's (a second open would meet
+  // it), and the caller keeps it until PutInPlace.
+  static Result<TableFile> CreateReplacement(const std::filesystem::path& target,
+                                             const TableFile* held = nullptr);
   // Renames the file CreateReplacement made over its target (no sync),
   // whose lock goes only then; it is the file at the target's name from now
   // on, still opened exclusively. A failure leaves the target as it was.

@@ -3,9 +3,9 @@
 //   german_count ENGINE SEQUENCE RECORDS N
 // (ENGINE 0 = NTX, 1 = CDX; SEQUENCE 0 = bytes, 1 = German) builds the
 // order over RECORDS records (RunBuild), seeks N existing names (RunSeeks)
-// and appends N records (RunAppends), exclusive; then, opened anew and
-// shared, the first seek that finds nothing, which walks the whole order to
-// prove its sequence (RunProof). Toggle callgrind on each, e.g.
+// and appends N records (RunAppends), exclusive; then opens it anew,
+// shared, and seeks what it does not hold, which walks the whole order to
+// prove its sequence (RunProof, the open included). Toggle callgrind on each, e.g.
 //   valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no
 //       '--toggle-collect=*RunSeeks*' build/bench/german_count 0 1 100000 100000
 // A build of 50 000 records and more runs on threads: count it with
@@ -46,9 +46,14 @@ __attribute__((noinline)) void RunAppends(WorkArea& a, uint32_t first, uint32_t 
   Check(a.Commit(), "commit");
 }
 
-__attribute__((noinline)) bool RunProof(WorkArea& a) {
-  plat::Result<bool> hit = a.Seek(Value(std::string("\x01")), {.soft = false});
+// The open and the first seek that finds nothing: the order's sequence is
+// proven by then (at the open already where its first leaf is out of the
+// bytes' order).
+__attribute__((noinline)) bool RunProof(const std::filesystem::path& p, TableEngine e) {
+  auto a = OpenTable(p, e, ShareMode::kShared, IndexesOf(e, p));
+  plat::Result<bool> hit = a->Seek(Value(std::string("\x01")), {.soft = false});
   Check(hit.status(), "proof");
+  Check(a->Close(), "close");
   return *hit;
 }
 
@@ -89,11 +94,9 @@ int main(int argc, char** argv) {
   }
   // The rule no longer says: the entries must show the sequence.
   plat::CurrentSettings().german_sequence = false;
-  auto a = OpenTable(p, e, ShareMode::kShared, IndexesOf(e, p));
   const auto at = std::chrono::steady_clock::now();
-  const bool none = RunProof(*a);
+  const bool none = RunProof(p, e);
   std::printf("proof %.1f ms\n", Ms(at));
-  Check(a->Close(), "close");
   if (found != n || none) {
     std::fprintf(stderr, "%u of %u keys not found\n", n - found, n);
     return 1;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/os/atomic_file.h"
@@ -338,6 +339,27 @@ OsStatus SetFileTime(std::string_view path, const LocalTime& modified) {
   return OsStatus::Ok();
 }
 
+namespace {
+
+// Appends what is left of `fd` to `content`, refusing more than `max_bytes`
+// in all (a file may grow after its size was looked at).
+OsStatus ReadToEnd(int fd, std::string_view path, std::string& content, size_t max_bytes) {
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return OsStatus::FromErrno(errno, FileOpWhat("read", path));
+    if (n == 0) return OsStatus::Ok();
+    content.append(buf, static_cast<size_t>(n));
+    if (content.size() > max_bytes) {
+      return OsStatus::Error(kAccessDenied, FileOpWhat("read", path) + ": larger than " +
+                                                std::to_string(max_bytes) + " bytes");
+    }
+  }
+}
+
+}  // namespace
+
 OsResult<std::string> ReadWholeFile(std::string_view path) {
   const fs::path host = HostPath(path);
   if (host.empty()) return InvalidName(path);
@@ -348,14 +370,8 @@ OsResult<std::string> ReadWholeFile(std::string_view path) {
   if (S_ISDIR(st.st_mode)) return OsStatus::FromErrno(EISDIR, FileOpWhat("read", path));
   std::string content;
   content.reserve(static_cast<size_t>(st.st_size));
-  char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(in.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return OsStatus::FromErrno(errno, FileOpWhat("read", path));
-    if (n == 0) break;
-    content.append(buf, static_cast<size_t>(n));
-  }
+  OsStatus read = ReadToEnd(in.get(), path, content, SIZE_MAX);
+  if (!read.ok()) return read;
   return content;
 }
 
@@ -385,19 +401,8 @@ OsResult<std::string> ReadPlainFile(std::string_view path, size_t max_bytes) {
                                               std::to_string(max_bytes) + " bytes");
   }
   std::string content;
-  char buf[1 << 14];
-  for (;;) {
-    ssize_t n = ::read(in.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return OsStatus::FromErrno(errno, FileOpWhat("read", path));
-    if (n == 0) break;
-    content.append(buf, static_cast<size_t>(n));
-    // Grown since the look at its size: still bounded.
-    if (content.size() > max_bytes) {
-      return OsStatus::Error(kAccessDenied, FileOpWhat("read", path) + ": larger than " +
-                                                std::to_string(max_bytes) + " bytes");
-    }
-  }
+  OsStatus read = ReadToEnd(in.get(), path, content, max_bytes);
+  if (!read.ok()) return read;
   return content;
 }
 

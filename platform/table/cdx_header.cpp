@@ -177,7 +177,7 @@ Status CdxTag::Begin(bool write) {
     // Pages handed out to a staged change of another tag are not on disk yet.
     if (!shared_->exclusive && shared_->staged_tags == 0) shared_->next_page = 0;
   }
-  if (cache_bytes_ > cdx::kCacheBudget) {
+  if (budgets_.cache_bytes > cdx::kCacheBudget) {
     Status s = WriteBack();
     if (!s.ok()) return s;
     EvictLeaves();

@@ -125,7 +125,7 @@ constexpr size_t kReadBudget = size_t{32} << 20;
 // cache and cheap to read again.
 // Positions stay valid, since the tree did not change.
 void CdxTag::EvictLeaves() {
-  cache_bytes_ = cache_.EvictLeaves(cache_.Bytes(), cdx::kCacheBudget / 4 * 3);
+  budgets_.cache_bytes = cache_.EvictLeaves(cache_.Bytes(), cdx::kCacheBudget / 4 * 3);
 }
 
 Result<CdxTag::Node*> CdxTag::Fetch(uint32_t page) {
@@ -143,25 +143,25 @@ Result<CdxTag::CachedNode*> CdxTag::ReadPage(uint32_t page) {
   // needed soon (scans, the next seek), and one read is cheaper than many.
   const uint64_t block = page / kReadBlock;
   const size_t in_block = page % kReadBlock;
-  auto raw = blocks_.find(block);
-  if (raw == blocks_.end() || raw->second.size < in_block + cdx::kPageSize) {
+  auto raw = budgets_.blocks.find(block);
+  if (raw == budgets_.blocks.end() || raw->second.size < in_block + cdx::kPageSize) {
     if (optimistic_) {
       missed_ = true;
       return Status::Locked("index page not cached");
     }
-    if (raw_bytes_ + kReadBlock > kReadBudget) {
-      blocks_.clear();  // changed pages live on in the decoded cache
-      raw_bytes_ = 0;
+    if (budgets_.raw_bytes + kReadBlock > kReadBudget) {
+      budgets_.blocks.clear();  // changed pages live on in the decoded cache
+      budgets_.raw_bytes = 0;
     }
-    Block data{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0, ++block_ids_};
+    Block data{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0, ++budgets_.block_ids};
     Result<size_t> got = shared_->file.ReadSomeAt(block * kReadBlock, data.bytes.get(), kReadBlock);
     if (!got.ok()) return got.status();
     if (*got < in_block + cdx::kPageSize) {
       return Status::Corruption(shared_->file.path().string() + ": index page past the end");
     }
     data.size = *got;
-    raw_bytes_ += kReadBlock;
-    raw = blocks_.insert_or_assign(block, std::move(data)).first;
+    budgets_.raw_bytes += kReadBlock;
+    raw = budgets_.blocks.insert_or_assign(block, std::move(data)).first;
   }
   const uint8_t* buffer = raw->second.bytes.get() + in_block;
   std::unique_ptr<CachedNode> cached = cache_.Blank();
@@ -183,7 +183,7 @@ Result<CdxTag::CachedNode*> CdxTag::ReadPage(uint32_t page) {
       }
     }
   }
-  cache_bytes_ += cdx::NodeBytes(cached->node);
+  budgets_.cache_bytes += cdx::NodeBytes(cached->node);
   cached->sequence = !judge_leaves_ && cached->node.leaf() ? 0 : cached->node.ascending ? 1 : 2;
   cached->stamp = ++stamps_;
   cached->image = raw->second.id;
@@ -203,7 +203,7 @@ Result<uint32_t> CdxTag::NewNode(uint16_t attributes, Node** node) {
   cached->links = 1;  // set by the change that makes it
   cached->stamp = ++stamps_;
   *node = &cached->node;
-  cache_bytes_ += 2 * cdx::NodeBytes(cached->node) + cdx::kPageSize;
+  budgets_.cache_bytes += 2 * cdx::NodeBytes(cached->node) + cdx::kPageSize;
   cache_.insert(*page, std::move(cached));
   return page;
 }
@@ -219,18 +219,19 @@ void CdxTag::MarkDirty(uint32_t page) {
 }
 
 void CdxTag::KeepPageBytes(uint32_t page, const uint8_t* bytes) {
-  auto raw = blocks_.find(page / kReadBlock);
-  if (raw == blocks_.end() && page % kReadBlock == 0 && raw_bytes_ + kReadBlock <= kReadBudget) {
+  auto raw = budgets_.blocks.find(page / kReadBlock);
+  if (raw == budgets_.blocks.end() && page % kReadBlock == 0 &&
+      budgets_.raw_bytes + kReadBlock <= kReadBudget) {
     // The first page of a block not read yet, most likely a new one at the
     // end of the file: its bytes start the block.
     raw =
-        blocks_
-            .emplace(page / kReadBlock,
-                     Block{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock), 0, ++block_ids_})
+        budgets_.blocks
+            .emplace(page / kReadBlock, Block{std::make_unique_for_overwrite<uint8_t[]>(kReadBlock),
+                                              0, ++budgets_.block_ids})
             .first;
-    raw_bytes_ += kReadBlock;
+    budgets_.raw_bytes += kReadBlock;
   }
-  if (raw == blocks_.end()) return;
+  if (raw == budgets_.blocks.end()) return;
   if (raw->second.size >= page % kReadBlock) {
     // A page right after the bytes read grows the block: the next change of
     // that page starts from these bytes.
@@ -238,8 +239,8 @@ void CdxTag::KeepPageBytes(uint32_t page, const uint8_t* bytes) {
     raw->second.size = std::max<size_t>(raw->second.size, page % kReadBlock + cdx::kPageSize);
     if (CachedNode* c = cache_.find(page)) c->image = raw->second.id;
   } else {
-    raw_bytes_ -= std::min<size_t>(raw_bytes_, kReadBlock);
-    blocks_.erase(raw);
+    budgets_.raw_bytes -= std::min<size_t>(budgets_.raw_bytes, kReadBlock);
+    budgets_.blocks.erase(raw);
   }
 }
 
@@ -294,9 +295,9 @@ Status CdxTag::WriteBack() {
     const uint32_t page = dirty_[i];
     CachedNode& c = *cache_.at(page);
     uint8_t* bytes = buffer.data() + i * cdx::kPageSize;
-    auto raw = blocks_.find(page / kReadBlock);
+    auto raw = budgets_.blocks.find(page / kReadBlock);
     const uint8_t* before =
-        raw != blocks_.end() && raw->second.size >= page % kReadBlock + cdx::kPageSize
+        raw != budgets_.blocks.end() && raw->second.size >= page % kReadBlock + cdx::kPageSize
             ? raw->second.bytes.get() + page % kReadBlock
             : nullptr;
     bool written = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The decoded pages of one CDX tag: each page as a Node with what has been
-// judged of it, kept by page number, and the free-page handling of the
+// judged of it, kept by page number, what the tag's pages take in memory
+// against the budgets (Budgets), and the free-page handling of the
 // file (pages taken from the end or from the free list this handle filled,
 // pages given back to it). Reading, writing and dirty tracking are
 // CdxTag's (cdx_page_pool.cpp), over these.
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/result.h"
@@ -48,14 +50,14 @@ struct CachedNode {
   // header, inside the file, the same level, naming it back): 0 not judged
   // yet, 1 they can, 2 they cannot, and it takes no write.
   uint8_t links = 0;
-  // A leaf whose one change since its bytes in blocks_ is the entry at
+  // A leaf whose one change since its bytes in Budgets::blocks is the entry at
   // `changed_at`, renumbered (RenumberLocked), inserted or erased: written
   // from those bytes, the entries around it encoded, not the whole leaf.
   enum class OneChange : uint8_t { kNone, kRenumbered, kInserted, kErased };
   OneChange one_change = OneChange::kNone;
   size_t changed_at = 0;
   uint32_t stamp = 0;  // new at every read and change: see CheckAppended
-  // The id of the block in blocks_ whose bytes at this page are the ones
+  // The id of the block in Budgets::blocks whose bytes at this page are the ones
   // the node was decoded from or last written as; 0 when none.
   uint64_t image = 0;
 };
@@ -170,6 +172,20 @@ struct Block {
   std::unique_ptr<uint8_t[]> bytes;  // kReadBlock bytes, `size` of them read
   size_t size;
   uint64_t id;  // new whenever the bytes come from the file
+};
+
+// What a tag's pages take in memory, held to the budgets: the blocks read
+// ahead, by block number, and the decoded nodes (kCacheBudget).
+struct Budgets {
+  uint64_t block_ids = 0;  // the last Block::id handed out
+  std::unordered_map<uint64_t, Block> blocks;
+  size_t cache_bytes = 0;  // decoded nodes, roughly
+  size_t raw_bytes = 0;    // read-ahead blocks
+  void Clear() {
+    blocks.clear();
+    cache_bytes = 0;
+    raw_bytes = 0;
+  }
 };
 
 // Hands out `count` consecutive new pages at the end of the file; returns

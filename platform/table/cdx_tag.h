@@ -163,11 +163,9 @@ class CdxTag final : public IndexOrder {
   // The pages (cdx_page_pool.cpp).
   void DropCache() {
     cache_.clear();
-    blocks_.clear();
+    budgets_.Clear();
     dirty_.clear();
     written_early_ = false;
-    cache_bytes_ = 0;
-    raw_bytes_ = 0;
     ++generation_;
   }
   void EvictLeaves();
@@ -182,7 +180,7 @@ class CdxTag final : public IndexOrder {
   void Encode(const Node& node, uint8_t* bytes) const;
   Result<uint32_t> NewNode(uint16_t attributes, Node** node);
   void MarkDirty(uint32_t page);
-  // Keeps `bytes`, just written as `page`, as the page's bytes in blocks_.
+  // Keeps `bytes`, just written as `page`, as the page's bytes in budgets_.blocks.
   void KeepPageBytes(uint32_t page, const uint8_t* bytes);
   // Writes a changed page that is new past the end of the file at once
   // (nothing points at it yet); false when it is no such page or the write
@@ -356,13 +354,10 @@ class CdxTag final : public IndexOrder {
 
   cdx::PageCache cache_;
   std::vector<uint32_t> dirty_;  // pages in the order they were first changed
-  uint64_t block_ids_ = 0;
-  std::unordered_map<uint64_t, Block> blocks_;  // read-ahead blocks by block number
-  size_t cache_bytes_ = 0;                      // decoded nodes, roughly
-  size_t raw_bytes_ = 0;                        // read-ahead blocks
-  bool optimistic_ = false;                     // in a read without the lock: cache misses abort
-  bool missed_ = false;                         // an optimistic read needed a page it did not have
-  uint64_t generation_ = 0;                     // moves whenever cached positions may be stale
+  cdx::Budgets budgets_;
+  bool optimistic_ = false;  // in a read without the lock: cache misses abort
+  bool missed_ = false;      // an optimistic read needed a page it did not have
+  uint64_t generation_ = 0;  // moves whenever cached positions may be stale
 
   At at_ = At::kNone;
   Pos pos_{0, 0};
@@ -382,7 +377,7 @@ Result<T> CdxTag::Read(Op op) {
   // Exclusive and sound: no lock to take and nothing to read again, as
   // Begin would answer.
   if (shared_->exclusive && stale_.ok() && interrupted_.ok() &&
-      cache_bytes_ <= cdx::kCacheBudget) {
+      budgets_.cache_bytes <= cdx::kCacheBudget) {
     return op();
   }
   if (!shared_->exclusive && shared_->optimistic_reads && !cache_.empty() &&

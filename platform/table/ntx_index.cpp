@@ -97,12 +97,19 @@ Result<std::unique_ptr<IndexOrder>> CreateNtx(const std::filesystem::path& path,
 
 Result<std::unique_ptr<IndexOrder>> CreateNtxFlat(const std::filesystem::path& path,
                                                   const NtxCreateOptions& options,
-                                                  FlatEntries entries) {
+                                                  FlatEntries entries,
+                                                  const IndexOrder* replacing) {
   Status checked = CheckOptions(path, options);
   if (!checked.ok()) return checked;
+  const TableFile* held = nullptr;
+  if (replacing != nullptr) {
+    const auto* old = dynamic_cast<const NtxIndex*>(replacing);
+    if (old == nullptr) return Status::InvalidArgument(path.string() + ": not an NTX order");
+    held = &old->file();
+  }
   // Built beside the old file, which keeps every byte until the new one is
   // whole; a refused build leaves nothing behind.
-  Result<TableFile> file = TableFile::CreateReplacement(path);
+  Result<TableFile> file = TableFile::CreateReplacement(path, held);
   if (!file.ok()) return file.status();
   auto index =
       std::make_unique<NtxIndex>(std::move(*file), ShareMode::kExclusive, path.stem().string());
@@ -112,7 +119,7 @@ Result<std::unique_ptr<IndexOrder>> CreateNtxFlat(const std::filesystem::path& p
     s = index->UsePlaces(options.german);
   }
   if (s.ok()) s = index->RebuildLocked(std::move(entries));
-  if (s.ok()) s = index->PutInPlace();
+  if (s.ok()) s = index->PutInPlace(options.synced);
   if (!s.ok()) return s;
   return std::unique_ptr<IndexOrder>(std::move(index));
 }

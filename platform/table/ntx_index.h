@@ -61,6 +61,7 @@ struct NtxCreateOptions {
   bool unique = false;
   bool descending = false;
   char key_type = 'C';  // type of the key expression's value; the file stores text keys
+  bool synced = false;  // the new file reaches the disk before it takes the name
   // Built in this German sequence, the entries' keys as bytes (UsePlaces).
   const GermanSequence* german = nullptr;
 };
@@ -109,10 +110,11 @@ class NtxIndex final : public IndexOrder, private ntx::PageLayout {
     return RebuildLocked(Flatten(std::move(entries), static_cast<size_t>(key_size_), ' '));
   }
   Status RebuildLocked(FlatEntries entries);
+  const TableFile& file() const { return file_; }
   // A new index built in a replacement file (TableFile::CreateReplacement):
-  // written out whole, then put in its target's place.
-  Status PutInPlace() {
-    Status s = WriteChanges(false);
+  // written out whole (and synced), then put in its target's place.
+  Status PutInPlace(bool sync) {
+    Status s = WriteChanges(sync);
     return s.ok() ? file_.PutInPlace() : s;
   }
 
@@ -590,11 +592,15 @@ Result<std::unique_ptr<IndexOrder>> OpenNtx(const std::filesystem::path& path, S
 // A file other work areas or programs hold open is refused (Status::Locked).
 // The new file is built beside the old one and renamed over it once whole:
 // a refused creation leaves the old file byte for byte as it was.
+// `replacing`, when given, is the caller's own order at `path`, opened
+// kExclusive: the file it holds is the one replaced, and stays the caller's
+// to close.
 Result<std::unique_ptr<IndexOrder>> CreateNtx(const std::filesystem::path& path,
                                               const NtxCreateOptions& options,
                                               std::vector<IndexEntry> entries);
 Result<std::unique_ptr<IndexOrder>> CreateNtxFlat(const std::filesystem::path& path,
                                                   const NtxCreateOptions& options,
-                                                  FlatEntries entries);
+                                                  FlatEntries entries,
+                                                  const IndexOrder* replacing = nullptr);
 
 }  // namespace plat::table

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,7 @@ struct LinkCase {
   TableEngine engine;
   Step step;
   const char* link;  // the planted name
+  bool refused = true;  // false: the step names no file there and goes on
 };
 
 const LinkCase kPlantedCases[] = {
@@ -48,7 +50,10 @@ const LinkCase kPlantedCases[] = {
     {"NTX", TableEngine::kDbfNtx, Step::kCreateIndex, "~KV_KUNDENK1.NTX"},
     {"CDX", TableEngine::kFoxCdx, Step::kCreateIndex, "plz.cdx"},
     {"the table's own CDX", TableEngine::kFoxCdx, Step::kOwnCdx, "kunden.cdx"},
-    {"NTX rebuilt", TableEngine::kDbfNtx, Step::kReindex, "kunden.ntx.rebuild"},
+    // A rebuild builds under a name of its own; the link stands where the
+    // clearing of killed runs' leftovers looks.
+    {"NTX rebuilt", TableEngine::kDbfNtx, Step::kReindex, ".kunden.ntx.0123456789abcdef.tmp",
+     false},
 };
 
 // Runs the case's step with the link planted; answers its status.
@@ -96,8 +101,11 @@ TEST(PlantedLinkTest, NoCreatePathWritesThroughALink) {
       if (!dangling) std::ofstream(victim, std::ios::binary) << precious;
 
       const Status s = RunWithLink(c, dir, victim);
-      EXPECT_FALSE(s.ok());
+      EXPECT_EQ(s.ok(), !c.refused) << s.ToString();
       EXPECT_EQ(s.message().find("setting up"), std::string::npos) << s.message();
+      if (!c.refused) {
+        EXPECT_TRUE(fs::is_symlink(dir / c.link));
+      }
       if (dangling) {
         EXPECT_FALSE(fs::exists(victim));
       } else {
@@ -136,13 +144,19 @@ TEST(PlantedLinkTest, PlainFilesAreStillReplaced) {
     ASSERT_TRUE((*area)->AppendBlank().ok());
     ASSERT_TRUE((*area)->Put("PLZ", Value("12345")).ok());
     const fs::path index = dir / (engine == TableEngine::kDbfNtx ? "plz.ntx" : "plz.cdx");
-    std::ofstream(index.string() + ".rebuild") << "left by a crash";
+    // Left by a crash long ago: NTX builds under a name of the run's own.
+    const fs::path left = engine == TableEngine::kDbfNtx
+                              ? dir / ".plz.ntx.00112233445566ff.tmp"
+                              : fs::path(index.string() + ".rebuild");
+    std::ofstream(left) << "left by a crash";
+    fs::last_write_time(left, fs::last_write_time(left) - std::chrono::hours(1));
     for (int i = 0; i < 2; ++i) {
       Result<int> made =
           (*area)->CreateIndex({.file = index, .tag = "PLZ", .key_expression = "PLZ"});
       ASSERT_TRUE(made.ok()) << made.status().ToString();
     }
     EXPECT_TRUE((*area)->Reindex().ok());
+    EXPECT_FALSE(fs::exists(left));
     Result<bool> found = (*area)->Seek(Value("12345"));
     ASSERT_TRUE(found.ok());
     EXPECT_TRUE(*found);

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/os/atomic_file.h"
@@ -65,7 +66,9 @@ Status SeamLockFailure(TableFile::LockCall call, const std::filesystem::path& pa
   return Status::FromErrno(EIO, "lock");
 }
 
-Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait, bool* got) {
+std::atomic<int64_t> g_lock_wait_ms{kDefaultLockWaitMs};
+
+Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool* got) {
   struct flock fl = {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
@@ -74,16 +77,41 @@ Status RangeLock(int fd, short type, uint64_t offset, uint64_t length, bool wait
   fl.l_pid = 0;  // required for OFD locks
   for (;;) {
     CountCall();
-    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) {
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0) {
       if (got) *got = true;
       return Status::Ok();
     }
     if (errno == EINTR) continue;
-    if (!wait && (errno == EAGAIN || errno == EACCES)) {
+    if (errno == EAGAIN || errno == EACCES) {
       if (got) *got = false;
       return Status::Ok();
     }
     return Status::FromErrno(errno, "lock");
+  }
+}
+
+// A waiting lock, bounded: a holder that never lets go (a program hung
+// while it held the byte) must not hold every run of ours for good. The
+// first try is the one call a free range costs; then tries again, the
+// pauses growing from a few microseconds to a few milliseconds.
+Status WaitingRangeLock(int fd, short type, uint64_t offset, uint64_t length,
+                        const std::filesystem::path& path) {
+  bool got = false;
+  Status s = RangeLock(fd, type, offset, length, &got);
+  if (!s.ok() || got) return s;
+  const int64_t bound_ms = g_lock_wait_ms.load(std::memory_order_relaxed);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+  auto pause = std::chrono::microseconds(20);
+  for (;;) {
+    std::this_thread::sleep_for(pause);
+    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
+    s = RangeLock(fd, type, offset, length, &got);
+    if (!s.ok() || got) return s;
+    if (std::chrono::steady_clock::now() >= until) {
+      return Status::Locked(path.string() + ": lock at byte " + std::to_string(offset) +
+                            " held by another for more than " + std::to_string(bound_ms) +
+                            " ms");
+    }
   }
 }
 
@@ -445,6 +473,22 @@ Result<TableFile> TableFile::Create(const std::filesystem::path& path) {
 
 namespace {
 
+// Moves `first` past the `done` bytes a vectored call moved; a part cut
+// short goes on from where it stopped.
+void SkipParts(std::vector<iovec>& parts, size_t& first, size_t done) {
+  while (done > 0) {
+    iovec& part = parts[first];
+    if (done >= part.iov_len) {
+      done -= part.iov_len;
+      ++first;
+    } else {
+      part.iov_base = static_cast<char*>(part.iov_base) + done;
+      part.iov_len -= done;
+      done = 0;
+    }
+  }
+}
+
 // Holds the plain file at `target` under an exclusive flock, without
 // waiting; `fd` stays -1 when there is none.
 Status HoldTarget(const std::filesystem::path& target, int& fd, struct stat& st) {
@@ -474,7 +518,8 @@ Status HoldTarget(const std::filesystem::path& target, int& fd, struct stat& st)
 
 }  // namespace
 
-Result<TableFile> TableFile::CreateReplacement(const std::filesystem::path& target) {
+Result<TableFile> TableFile::CreateReplacement(const std::filesystem::path& target,
+                                               const TableFile* held_by_caller) {
   if (target.filename().string().find('*') != std::string::npos) {
     return Status::InvalidArgument(target.string() + ": invalid name");
   }
@@ -483,8 +528,16 @@ Result<TableFile> TableFile::CreateReplacement(const std::filesystem::path& targ
   (void)os::RemoveStaleTempFiles(target, std::chrono::minutes(10));
   int held = -1;
   struct stat st {};
-  Status s = HoldTarget(target, held, st);
-  if (!s.ok()) return s;
+  Status s;
+  if (held_by_caller == nullptr) {
+    s = HoldTarget(target, held, st);
+    if (!s.ok()) return s;
+  } else if (held_by_caller->fd_ < 0 || held_by_caller->shared_ ||
+             held_by_caller->read_only_ || !StillAt(held_by_caller->fd_, target) ||
+             fstat(held_by_caller->fd_, &st) != 0) {
+    return Status::Locked(target.string() + ": in use");
+  }
+  const bool replaces = held >= 0 || held_by_caller != nullptr;
   for (int round = 0; round < 64; ++round) {
     const std::filesystem::path temp = os::TempNameBeside(target);
     CountCall();
@@ -494,7 +547,7 @@ Result<TableFile> TableFile::CreateReplacement(const std::filesystem::path& targ
       s = Status::FromErrno(errno, temp.string());
       break;
     }
-    if (held >= 0) TakeOver(made, st);
+    if (replaces) TakeOver(made, st);
     s = LockWhole(made, temp);
     // A remover of leftovers may have taken it between the two steps.
     if (s.ok() && !StillAt(made, temp)) {
@@ -685,18 +738,7 @@ Result<size_t> TableFile::ReadScattered(uint64_t offset, std::vector<iovec>& par
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
-    // Past what came in; a part cut short goes on from where it stopped.
-    for (size_t left = static_cast<size_t>(n); left > 0;) {
-      iovec& part = parts[first];
-      if (left >= part.iov_len) {
-        left -= part.iov_len;
-        ++first;
-      } else {
-        part.iov_base = static_cast<char*>(part.iov_base) + left;
-        part.iov_len -= left;
-        left = 0;
-      }
-    }
+    SkipParts(parts, first, static_cast<size_t>(n));
   }
   return done;
 }
@@ -774,18 +816,7 @@ Status TableFile::WriteGathered(uint64_t offset, std::vector<iovec>& parts) {
     }
     if (n == 0) return Status::IoError(path_.string() + ": nothing written");
     at += static_cast<uint64_t>(n);
-    // Past what went out; a part cut short goes on from where it stopped.
-    for (size_t left = static_cast<size_t>(n); left > 0;) {
-      iovec& part = parts[first];
-      if (left >= part.iov_len) {
-        left -= part.iov_len;
-        ++first;
-      } else {
-        part.iov_base = static_cast<char*>(part.iov_base) + left;
-        part.iov_len -= left;
-        left = 0;
-      }
-    }
+    SkipParts(parts, first, static_cast<size_t>(n));
   }
   if (view_ != nullptr && offset + size > view_valid_ && offset + size <= view_span_) {
     view_valid_ = offset + size;
@@ -890,11 +921,15 @@ void TableFile::Close() {
   }
 }
 
+void TableFile::SetLockWaitBound(std::chrono::milliseconds bound) {
+  g_lock_wait_ms.store(bound.count(), std::memory_order_relaxed);
+}
+
 Result<bool> TableFile::TryLockWrite(uint64_t offset, uint64_t length) {
   Status s = SeamLockFailure(LockCall::kTryLock, path_, offset);
   if (!s.ok()) return s;
   bool got = false;
-  s = RangeLock(fd_, F_WRLCK, offset, length, false, &got);
+  s = RangeLock(fd_, F_WRLCK, offset, length, &got);
   if (!s.ok()) return s;
   return got;
 }
@@ -902,19 +937,19 @@ Result<bool> TableFile::TryLockWrite(uint64_t offset, uint64_t length) {
 Status TableFile::LockWrite(uint64_t offset, uint64_t length) {
   Status s = SeamLockFailure(LockCall::kLock, path_, offset);
   if (!s.ok()) return s;
-  return RangeLock(fd_, F_WRLCK, offset, length, true, nullptr);
+  return WaitingRangeLock(fd_, F_WRLCK, offset, length, path_);
 }
 
 Status TableFile::LockRead(uint64_t offset, uint64_t length) {
   Status s = SeamLockFailure(LockCall::kLock, path_, offset);
   if (!s.ok()) return s;
-  return RangeLock(fd_, F_RDLCK, offset, length, true, nullptr);
+  return WaitingRangeLock(fd_, F_RDLCK, offset, length, path_);
 }
 
 Status TableFile::Unlock(uint64_t offset, uint64_t length) {
   Status s = SeamLockFailure(LockCall::kUnlock, path_, offset);
   if (!s.ok()) return s;
-  return RangeLock(fd_, F_UNLCK, offset, length, false, nullptr);
+  return RangeLock(fd_, F_UNLCK, offset, length, nullptr);
 }
 
 Result<bool> TableFile::LockedByOther(uint64_t offset, uint64_t length) const {

@@ -36,6 +36,7 @@
 
 #include <sys/uio.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -46,6 +47,10 @@
 #include "platform/base/status.h"
 
 namespace plat::table {
+
+// A waiting byte-range lock gives up after this long: the bytes are held
+// for the moment of a write, so a holder past a minute has stopped.
+inline constexpr int64_t kDefaultLockWaitMs = 60'000;
 
 enum class ShareMode { kReadOnly, kShared, kExclusive };
 
@@ -82,7 +87,11 @@ class TableFile {
   // Create refuses them. Closed before PutInPlace, the new file is removed
   // and the target stays as it was. Leftovers of killed runs, which nobody
   // holds locked and which are older than a few minutes, are removed first.
-  static Result<TableFile> CreateReplacement(const std::filesystem::path& target);
+  // `held`, when given, is the caller's own file at `target`, opened
+  // kExclusive: its lock stands for the target's (a second open would meet
+  // it), and the caller keeps it until PutInPlace.
+  static Result<TableFile> CreateReplacement(const std::filesystem::path& target,
+                                             const TableFile* held = nullptr);
   // Renames the file CreateReplacement made over its target (no sync),
   // whose lock goes only then; it is the file at the target's name from now
   // on, still opened exclusively. A failure leaves the target as it was.
@@ -144,7 +153,8 @@ class TableFile {
   void Close();
 
   // Byte-range locks. Try* do not wait and answer false when another holder
-  // has the range; the others wait. A range is [offset, offset + length).
+  // has the range; the others wait, at most the process's lock-wait bound,
+  // and answer kLocked past it. A range is [offset, offset + length).
   Result<bool> TryLockWrite(uint64_t offset, uint64_t length);
   Status LockWrite(uint64_t offset, uint64_t length);
   Status LockRead(uint64_t offset, uint64_t length);
@@ -156,6 +166,9 @@ class TableFile {
   // System calls made by the TableFiles of the process so far (reads,
   // writes, locks, sizes, maps, opens), for the benchmarks' figures.
   static uint64_t SystemCalls();
+  // How long a waiting lock waits for another holder at most, for every
+  // TableFile of the process (default kDefaultLockWaitMs).
+  static void SetLockWaitBound(std::chrono::milliseconds bound);
   // Flushes to disk (Sync) made by the TableFiles of the process so far.
   static uint64_t Syncs();
 

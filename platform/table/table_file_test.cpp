@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/table/test_temp_dir.h"
@@ -47,6 +49,41 @@ std::string Read(const TableFile& file, uint64_t offset, size_t size) {
   Status s;
   for (int i = 0; i < 10 && s.ok(); ++i) s = file.ReadAt(offset, out.data(), size);
   return s.ok() ? out : "<" + s.message() + ">";
+}
+
+// A waiting lock waits while the other holder works and lets go, and gives
+// up at its bound when the holder never does: read and write locks alike.
+TEST(TableFileLockTest, WaitingLockEndsWhenTheHolderLetsGoOrAtTheBound) {
+  TestTempDir dir;
+  const std::filesystem::path path = dir.path() / "t.dbf";
+  Pair files = OpenPair(path, 64);
+  constexpr uint64_t kByte = 1000000000;
+  struct Case {
+    const char* name;
+    bool write;
+  };
+  for (const Case c : {Case{"write", true}, Case{"read", false}}) {
+    SCOPED_TRACE(c.name);
+    const auto wait = [&] { return c.write ? files.mapped.LockWrite(kByte, 1)
+                                           : files.mapped.LockRead(kByte, 1); };
+    ASSERT_TRUE(*files.other.TryLockWrite(kByte, 1));
+    TableFile::SetLockWaitBound(std::chrono::milliseconds(150));
+    const Status refused = wait();
+    EXPECT_EQ(refused.kind(), Status::Kind::kLocked) << refused.message();
+    EXPECT_NE(refused.message().find("t.dbf"), std::string::npos) << refused.message();
+    // Let go while the other waits: it gets the byte.
+    TableFile::SetLockWaitBound(std::chrono::milliseconds(20000));
+    std::thread holder([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_TRUE(files.other.Unlock(kByte, 1).ok());
+    });
+    const Status got = wait();
+    holder.join();
+    EXPECT_TRUE(got.ok()) << got.message();
+    EXPECT_FALSE(*files.other.TryLockWrite(kByte, 1));
+    ASSERT_TRUE(files.mapped.Unlock(kByte, 1).ok());
+  }
+  TableFile::SetLockWaitBound(std::chrono::milliseconds(kDefaultLockWaitMs));
 }
 
 TEST(TableFileMapTest, SeesWhatAnotherWriterChangesAndAppends) {

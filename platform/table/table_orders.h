@@ -298,8 +298,9 @@ class TableOrders {
   // answers its number.
   Result<int> Create(const IndexCreateOptions& options);
   // Rebuilds every open order from the records. On a table opened
-  // kExclusive each NTX file, or each CDX file with all its tags, is written
-  // beside the old one (name + ".rebuild"), synced and renamed over it, so
+  // kExclusive each NTX file is written beside the old one under a name of
+  // this run's own (TableFile::CreateReplacement), each CDX file with all
+  // its tags under name + ".rebuild"; either is synced and renamed over it, so
   // that a kill leaves the old file or the new one; elsewhere the orders
   // are rebuilt in place, as are those of a CDX holding a kept tag, whose
   // pages stay as they are. Kept orders are not rebuilt.

@@ -38,8 +38,18 @@ std::filesystem::path RebuildPath(const std::filesystem::path& file) {
   return temp;
 }
 
-// Puts the finished file in the old one's place; the folder is synced so
-// that the new name survives a crash of the machine too.
+// Syncs the folder of `file`, so that its new name survives a crash of the
+// machine too.
+void SyncFolderOf(const std::filesystem::path& file) {
+  const int folder = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    (void)::fsync(folder);
+    ::close(folder);
+  }
+}
+
+// Puts the finished file in the old one's place.
 Status PutInPlace(const std::filesystem::path& temp, const std::filesystem::path& file) {
   std::error_code ec;
   std::filesystem::rename(temp, file, ec);
@@ -47,12 +57,7 @@ Status PutInPlace(const std::filesystem::path& temp, const std::filesystem::path
     std::filesystem::remove(temp, ec);
     return Status::IoError(file.string() + ": cannot replace the index: " + ec.message());
   }
-  const int folder = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    (void)::fsync(folder);
-    ::close(folder);
-  }
+  SyncFolderOf(file);
   return Status::Ok();
 }
 
@@ -521,7 +526,6 @@ void TableOrders::KeepNoted() {
 
 Status TableOrders::ReplaceNtx(size_t position, bool compare) {
   Order& order = orders_[position];
-  const std::filesystem::path temp = RebuildPath(order.file);
   {
     Result<std::optional<FlatEntries>> entries = RebuildEntries(order, compare);
     if (!entries.ok()) return entries.status();
@@ -535,17 +539,15 @@ Status TableOrders::ReplaceNtx(size_t position, bool compare) {
     o.descending = order.index->descending();
     o.key_type = order.key_spec.type;
     o.german = order.german;
-    Result<std::unique_ptr<IndexOrder>> built = CreateNtxFlat(temp, o, std::move(**entries));
-    Status s = built.ok() ? (*built)->Flush() : built.status();
-    if (built.ok()) built->reset();
-    if (!s.ok()) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return s;
-    }
-  }  // the new file is closed here
-  Status s = PutInPlace(temp, order.file);
-  if (!s.ok()) return s;
+    o.synced = true;
+    // Built in a file of this run's own beside the old one, which this
+    // area holds locked and which keeps every byte until the new file is
+    // whole and renamed over it; a refusal leaves nothing behind.
+    Result<std::unique_ptr<IndexOrder>> built =
+        CreateNtxFlat(order.file, o, std::move(**entries), Own(order));
+    if (!built.ok()) return built.status();
+  }  // the new file is closed here, in place already
+  SyncFolderOf(order.file);
   Result<std::unique_ptr<IndexOrder>> fresh = OpenNtx(order.file, mode_);
   if (!fresh.ok()) return fresh.status();
   Result<Order> prepared = Prepare(fresh->get(), order.file);

@@ -746,6 +746,33 @@ TEST_P(WorkAreaTest, FileLockNarrowsToOneRecordWithoutLettingGo) {
   EXPECT_TRUE(one->record_locked(2));
 }
 
+// A program that stops while it holds the append byte must not hold our
+// append for good: the wait ends at its bound, refused and unwritten, and
+// the next append after the holder let go goes through.
+TEST_P(WorkAreaTest, AppendWaitsForAHungHolderOnlyUpToTheBound) {
+  Accounts().reset();
+  auto one = OpenArea(ShareMode::kShared, "EINS");
+  const auto bytes = [&] {
+    std::ifstream in(one->path(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const uint64_t append_byte =
+      GetParam() == TableEngine::kDbfNtx ? uint64_t{1000000000} : uint64_t{0x7FFFFFFE};
+  Result<TableFile> other = TableFile::Open(one->path(), ShareMode::kShared);
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE(*other->TryLockWrite(append_byte, 1));
+  TableFile::SetLockWaitBound(std::chrono::milliseconds(200));
+  const uint32_t count = *one->RecordCount();
+  const std::string before = bytes();
+  const Status refused = one->AppendBlank();
+  TableFile::SetLockWaitBound(std::chrono::milliseconds(kDefaultLockWaitMs));
+  EXPECT_EQ(refused.kind(), Status::Kind::kLocked) << refused.message();
+  EXPECT_EQ(bytes(), before);
+  ASSERT_TRUE(other->Unlock(append_byte, 1).ok());
+  ASSERT_TRUE(one->AppendBlank().ok());
+  EXPECT_EQ(*one->RecordCount(), count + 1);
+}
+
 // Another work area's file lock promises it that nobody writes the table:
 // an append waits its turn (refused, nothing written) instead of adding a
 // record that nobody holds a lock on.

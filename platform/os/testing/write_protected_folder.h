@@ -18,66 +18,47 @@
 
 namespace plat::os::testing {
 
-class WriteProtectedFolder {
+// Sets or clears the protection of `path`: the permission bits for a plain
+// user, the immutable attribute for root (whom the bits do not stop).
+inline bool SetWriteProtected(const std::filesystem::path& path, bool on, bool folder) {
+  if (::geteuid() != 0) {
+    const mode_t mode = folder ? (on ? 0555 : 0755) : (on ? 0444 : 0644);
+    return ::chmod(path.c_str(), mode) == 0;
+  }
+  const int kind = folder ? O_DIRECTORY : O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), O_RDONLY | kind | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+// Protects a folder (`kFolder`) or one file while the object lives.
+template <bool kFolder>
+class WriteProtected {
  public:
-  explicit WriteProtectedFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
-    ok_ = Protect(true);
+  explicit WriteProtected(std::filesystem::path path) : path_(std::move(path)) {
+    ok_ = SetWriteProtected(path_, true, kFolder);
   }
-  ~WriteProtectedFolder() {
-    if (ok_) (void)Protect(false);
+  ~WriteProtected() {
+    if (ok_) (void)SetWriteProtected(path_, false, kFolder);
   }
-  WriteProtectedFolder(const WriteProtectedFolder&) = delete;
-  WriteProtectedFolder& operator=(const WriteProtectedFolder&) = delete;
+  WriteProtected(const WriteProtected&) = delete;
+  WriteProtected& operator=(const WriteProtected&) = delete;
 
   bool ok() const { return ok_; }
 
  private:
-  bool Protect(bool on) const {
-    if (::geteuid() != 0) return ::chmod(folder_.c_str(), on ? 0555 : 0755) == 0;
-    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-  }
-
-  std::filesystem::path folder_;
+  std::filesystem::path path_;
   bool ok_ = false;
 };
 
+using WriteProtectedFolder = WriteProtected<true>;
 // The same for one file: nobody may change, rename or remove it while the
 // object lives (read-only for others, immutable for root).
-class WriteProtectedFile {
- public:
-  explicit WriteProtectedFile(std::filesystem::path file) : file_(std::move(file)) {
-    ok_ = Protect(true);
-  }
-  ~WriteProtectedFile() {
-    if (ok_) (void)Protect(false);
-  }
-  WriteProtectedFile(const WriteProtectedFile&) = delete;
-  WriteProtectedFile& operator=(const WriteProtectedFile&) = delete;
-
-  bool ok() const { return ok_; }
-
- private:
-  bool Protect(bool on) const {
-    if (::geteuid() != 0) return ::chmod(file_.c_str(), on ? 0444 : 0644) == 0;
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-  }
-
-  std::filesystem::path file_;
-  bool ok_ = false;
-};
+using WriteProtectedFile = WriteProtected<false>;
 
 }  // namespace plat::os::testing

@@ -270,9 +270,9 @@ TEST(ExactWholeNumberTest, KeysOfNumbersFromTwoToTheSixtyThreeOnAreMarkedUnvouch
       const uint64_t before = UnvouchedNumberTexts();
       Result<Value> v = keys[k].Evaluate(view);
       ASSERT_TRUE(v.ok()) << v.status().message();
-      const KeySpec spec = v->IsNumeric() ? KeySpec{IndexFormat::kNtx, 'N', 20, 0}
-                                          : KeySpec{IndexFormat::kNtx, 'C', 20, 0};
-      Result<std::string> key = MakeIndexKey(*v, spec);
+      const KeySpec key_spec = v->IsNumeric() ? KeySpec{IndexFormat::kNtx, 'N', 20, 0}
+                                              : KeySpec{IndexFormat::kNtx, 'C', 20, 0};
+      Result<std::string> key = MakeIndexKey(*v, key_spec);
       ASSERT_TRUE(key.ok()) << key.status().message();
       const bool marked = UnvouchedNumberTexts() != before;
       if (!wide && k < 2) {
